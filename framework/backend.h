@@ -1,0 +1,86 @@
+// The one interface a backend implements: top-level windows that show a framebuffer, input
+// events, the time and a wait. Coordinates are logical pixels (the framework's own); a
+// backend that scales (SDL on a dense screen) converts at its edge.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/resources.h"
+
+namespace fw {
+
+using WindowId = int;  // 0 is never a window
+
+struct Event {
+  enum class Type {
+    None,
+    MouseMove,    // x, y: window-relative logical pixels
+    MouseDown,    // button: 1 left, 2 middle, 3 right
+    MouseUp,
+    KeyDown,      // key: a VK_* virtual key; shift/ctrl/alt: modifier state
+    KeyUp,
+    Text,         // text: committed UTF-8 text (typing, IME commit)
+    Composition,  // text: IME preedit text (empty when the composition ends)
+    Close,        // the window system asks the window to close (close box of the OS, Alt+F4)
+    Expose,       // the window must be presented again
+    Quit,         // the program is asked to end (signal, session end)
+  };
+  Type type = Type::None;
+  WindowId window = 0;
+  int x = 0;
+  int y = 0;
+  int button = 0;
+  unsigned key = 0;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  std::string text;
+};
+
+struct LocalTime {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Makes a hidden top-level window of this logical size at this screen position.
+  virtual WindowId createWindow(int width, int height, int screenX, int screenY,
+                                const std::string& title) = 0;
+  virtual void destroyWindow(WindowId id) = 0;
+  virtual void showWindow(WindowId id, bool visible) = 0;
+  // The window moved (caption drag is done by the backend itself and reported as a move).
+  virtual void moveWindow(WindowId id, int screenX, int screenY) = 0;
+  virtual void setTitle(WindowId id, const std::string& title) = 0;
+  virtual void setIcon(WindowId id, const PixelImage& image) = 0;
+  // Marks the caption area (window-relative, logical) that drags the window; buttons in it
+  // (close box, icon) are excluded by the framework by passing their rects as holes.
+  virtual void setDragArea(WindowId id, int x, int y, int width, int height) = 0;
+  // Shows pixels (0x00RRGGBB, width x height, row-major) as the window's content.
+  virtual void present(WindowId id, const std::uint32_t* pixels, int width, int height) = 0;
+  // Where the window is on the screen now (it may have been dragged), logical pixels.
+  virtual void windowPosition(WindowId id, int* screenX, int* screenY) = 0;
+  // The cursor, in logical screen pixels, as it is now.
+  virtual void cursorPosition(int* screenX, int* screenY) = 0;
+  // Starts or stops text input (typing and IME) for an edit that has the focus.
+  virtual void textInput(WindowId id, bool on, int caretX, int caretY) = 0;
+  // Takes the next pending event without waiting; false when there is none.
+  virtual bool pollEvent(Event* event) = 0;
+  // Milliseconds on the backend's clock (monotonic; virtual in the headless backend).
+  virtual std::uint64_t now() = 0;
+  // Waits until an event is pending or the clock reaches deadline (UINT64_MAX: no deadline).
+  virtual void waitUntil(std::uint64_t deadline) = 0;
+  virtual LocalTime localTime() = 0;
+  // The display's work area, logical pixels (to centre dialogs).
+  virtual void screenSize(int* width, int* height) = 0;
+};
+
+// The backend of this thread's framework; the framework does not own it.
+void SetBackend(Backend* backend);
+Backend* CurrentBackend();
+
+}  // namespace fw

@@ -1,0 +1,83 @@
+// CFile and its exceptions. Opening, reading and writing throw CFileException on failure;
+// a handler that lets one escape is abandoned and the framework shows its standard
+// file-error message box (see ReportException), as classic dialog frameworks did.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "framework/cstring.h"
+#include "framework/wintypes.h"
+
+class CException {
+ public:
+  virtual ~CException() = default;
+  // Shows the standard message box for this exception.
+  virtual int ReportError(UINT nType = MB_OK | MB_ICONEXCLAMATION) const;
+  virtual CString GetErrorMessage() const;
+  void Delete() { delete this; }
+};
+
+class CFileException : public CException {
+ public:
+  enum Cause { none, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied,
+               invalidFile, removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation,
+               lockViolation, diskFull, endOfFile };
+  CFileException(int cause, int osError, CString fileName)
+      : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+  CString GetErrorMessage() const override;
+  int m_cause;
+  int m_lOsError;
+  CString m_strFileName;
+};
+
+// The file layer under CFile. Tests and the lab replace it to inject faults.
+namespace fw {
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Each returns -1 and sets errno on failure, like the POSIX calls they stand for.
+  virtual int open(const char* path, int flags, int mode);
+  virtual long read(int fd, void* buf, unsigned long n);
+  virtual long write(int fd, const void* buf, unsigned long n);
+  virtual int close(int fd);
+  virtual int fsync(int fd);
+  virtual int rename(const char* from, const char* to);
+  virtual int unlink(const char* path);
+};
+// The file layer in use on this thread (the real one unless replaced); returns the old one.
+FileSystem* SetFileSystem(FileSystem* fs);
+FileSystem& CurrentFileSystem();
+}  // namespace fw
+
+class CFile {
+ public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareDenyNone = 0x0040,
+    modeNoTruncate = 0x1000,
+    modeCreate = 0x2000,
+    typeBinary = 0x8000,
+  };
+  CFile() = default;
+  CFile(LPCTSTR fileName, UINT nOpenFlags) { Open(fileName, nOpenFlags, true); }
+  ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // With throwOnError false returns FALSE instead of throwing.
+  BOOL Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError = false);
+  // Returns the bytes read (fewer at the end of the file).
+  UINT Read(void* buf, UINT nCount);
+  void Write(const void* buf, UINT nCount);
+  void Flush();
+  void Close();
+  CString GetFilePath() const { return m_name; }
+
+ private:
+  [[noreturn]] void fail(int err) const;
+  int m_fd = -1;
+  CString m_name;
+};
