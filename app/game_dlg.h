@@ -49,6 +49,7 @@ class CGameDlg : public CDialog {
   CSize m_spriteSize[kSprites];
 
   // ---- world and genome (sim/world.cpp, sim/genome.cpp) ----
+  void InitWorld();  // defined values before the first Start: every food slot free, kind 0
   void NewWorld();
   int Rand10();
   int Fitness(int creature);
