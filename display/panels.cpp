@@ -1,0 +1,72 @@
+// The genome panels and fitness lamps beside the field, redrawn every tick after mating.
+// A panel shows the 24 genes as bars 5 pixels apart, one pen colour per bearing; a bar
+// rises one pixel per 0.01 from the bottom line y = 32 and stops at y = 4.
+#include <cmath>
+
+#include "app/game_dlg.h"
+#include "display/sprite_slots.h"
+
+namespace {
+
+constexpr COLORREF kGroupColour[kBearings] = {
+    0x640000,  // bearing 0: dark blue
+    0x00FF00,  // bearing 1: bright green
+    0x006400,  // bearing 2: dark green
+    0xFFFF00,  // bearing 3: cyan
+    0xFF00FF,  // bearing 4: magenta
+    0x000064,  // bearing 5: dark red
+    0xFF0000,  // bearing 6: blue
+    0x0000FF,  // bearing 7: red
+};
+constexpr int kChoices = 3;
+constexpr int kBarBottom = 32;
+constexpr int kBarHighest = 4;
+
+// 32 - trunc(gene x 100), no higher than 4. Worked in doubles so that an outsized gene
+// clamps like any other instead of overflowing the conversion.
+int BarTop(double gene) {
+  const double top = kBarBottom - std::trunc(gene * 100.0);
+  return top < kBarHighest ? kBarHighest : static_cast<int>(top);
+}
+
+}  // namespace
+
+void CGameDlg::DrawPanels() {
+  for (int i = 0; i < kCreatures; ++i) {
+    CWnd* pPanel = GetDlgItem(IDC_PANEL0 + i);
+    CDC* pDC = pPanel->GetDC();
+    DrawGenomePanel(pDC, i);
+    pPanel->ReleaseDC(pDC);
+  }
+  for (int i = 0; i < kCreatures; ++i) {
+    CWnd* pLamp = GetDlgItem(IDC_LAMP0 + i);
+    CDC* pDC = pLamp->GetDC();
+    const int f = Fitness(i);
+    BlitSprite(pDC, SpriteSetBase(f) + kFacingUp, 0, 0);
+    pLamp->ReleaseDC(pDC);
+  }
+}
+
+void CGameDlg::DrawGenomePanel(CDC* pDC, int i) {
+  // One wide white stroke wipes the old bars.
+  CPen white;
+  white.CreatePen(PS_SOLID, 30, RGB(255, 255, 255));
+  CPen* pOwnPen = pDC->SelectObject(&white);
+  pDC->MoveTo(15, 15);
+  pDC->LineTo(130, 15);
+  pDC->SelectObject(pOwnPen);
+  white.DeleteObject();
+
+  for (int g = 0; g < kBearings; ++g) {
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 2, kGroupColour[g]);
+    pDC->SelectObject(&pen);
+    for (int k = kChoices * g; k < kChoices * g + kChoices; ++k) {
+      const int x = 20 + 5 * k;
+      pDC->MoveTo(x, BarTop(m_genes[i][k]));
+      pDC->LineTo(x, kBarBottom);
+    }
+    pDC->SelectObject(pOwnPen);
+    pen.DeleteObject();
+  }
+}
