@@ -1,0 +1,187 @@
+#include "lab/script.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+
+#include "framework/wintypes.h"
+
+namespace lab {
+
+namespace {
+
+struct KeyName {
+  const char* name;
+  unsigned vk;
+};
+constexpr KeyName kKeys[] = {
+    {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"tab", VK_TAB},
+    {"space", VK_SPACE},  {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"left", VK_LEFT},
+    {"right", VK_RIGHT},  {"up", VK_UP},          {"down", VK_DOWN},     {"home", VK_HOME},
+    {"end", VK_END},
+};
+
+// Splits on blanks; text after '#' is a comment.
+std::vector<std::string> Words(const std::string& line, std::string* rest) {
+  std::string body = line.substr(0, line.find('#'));
+  std::vector<std::string> words;
+  std::istringstream in(body);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  // The text of "type" and "entry" keeps its inner blanks: everything after the command word.
+  size_t start = body.find_first_not_of(" \t\r");
+  if (start != std::string::npos) {
+    size_t afterWord = body.find_first_of(" \t\r", start);
+    size_t textStart = afterWord == std::string::npos ? std::string::npos : body.find_first_not_of(" \t\r", afterWord);
+    if (textStart != std::string::npos) {
+      size_t textEnd = body.find_last_not_of(" \t\r");
+      *rest = body.substr(textStart, textEnd - textStart + 1);
+    }
+  }
+  return words;
+}
+
+bool ParseInt(const std::string& s, long lo, long hi, int* out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseClock(const std::string& s, Command* c) {
+  if (s.size() != 8 || s[2] != ':' || s[5] != ':') return false;
+  return ParseInt(s.substr(0, 2), 0, 23, &c->a) && ParseInt(s.substr(3, 2), 0, 59, &c->b) &&
+         ParseInt(s.substr(6, 2), 0, 59, &c->c);
+}
+
+struct Spec {
+  const char* word;
+  Command::Kind kind;
+  const char* usage;
+};
+constexpr Spec kSpecs[] = {
+    {"clock", Command::Kind::Clock, "clock HH:MM:SS"},
+    {"start", Command::Kind::Start, "start"},
+    {"tick", Command::Kind::Tick, "tick N"},
+    {"left", Command::Kind::Left, "left X Y"},
+    {"right", Command::Kind::Right, "right X Y"},
+    {"cursor", Command::Kind::Cursor, "cursor X Y"},
+    {"score", Command::Kind::Score, "score"},
+    {"entry", Command::Kind::Entry, "entry [NAME]"},
+    {"press", Command::Kind::Press, "press ID"},
+    {"key", Command::Kind::Key, "key NAME"},
+    {"type", Command::Kind::Type, "type TEXT"},
+    {"shot", Command::Kind::Shot, "shot FILE.png"},
+    {"about", Command::Kind::About, "about"},
+};
+
+// Coordinates a click may carry: anywhere on or around the dialog, as a mouse could.
+constexpr long kCoordLimit = 100000;
+constexpr long kTickLimit = 100000000;
+
+bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Command* c, std::string* why) {
+  const Spec* spec = nullptr;
+  for (const Spec& s : kSpecs)
+    if (w[0] == s.word) spec = &s;
+  if (!spec) {
+    *why = "unknown command \"" + w[0] + "\"";
+    return false;
+  }
+  c->kind = spec->kind;
+  auto usage = [&] {
+    *why = std::string("expected \"") + spec->usage + "\"";
+    return false;
+  };
+  switch (spec->kind) {
+    case Command::Kind::Start:
+    case Command::Kind::Score:
+    case Command::Kind::About:
+      return w.size() == 1 ? true : usage();
+    case Command::Kind::Clock:
+      return w.size() == 2 && ParseClock(w[1], c) ? true : usage();
+    case Command::Kind::Tick:
+      return w.size() == 2 && ParseInt(w[1], 0, kTickLimit, &c->a) ? true : usage();
+    case Command::Kind::Left:
+    case Command::Kind::Right:
+    case Command::Kind::Cursor:
+      return w.size() == 3 && ParseInt(w[1], -kCoordLimit, kCoordLimit, &c->a) &&
+                     ParseInt(w[2], -kCoordLimit, kCoordLimit, &c->b)
+                 ? true
+                 : usage();
+    case Command::Kind::Press:
+      return w.size() == 2 && ParseInt(w[1], 0, 0xFFFF, &c->a) ? true : usage();
+    case Command::Kind::Key:
+      if (w.size() != 2) return usage();
+      c->text = w[1];
+      if (KeyCode(w[1]) == 0) {
+        *why = "unknown key \"" + w[1] + "\"";
+        return false;
+      }
+      return true;
+    case Command::Kind::Entry:
+      c->text = rest;
+      return true;
+    case Command::Kind::Type:
+    case Command::Kind::Shot:
+      if (rest.empty()) return usage();
+      c->text = rest;
+      return true;
+  }
+  return usage();
+}
+
+}  // namespace
+
+unsigned KeyCode(const std::string& name) {
+  for (const KeyName& k : kKeys)
+    if (name == k.name) return k.vk;
+  return 0;
+}
+
+bool ParseScript(const std::string& text, Script* script, std::string* error) {
+  script->commands.clear();
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string rest;
+    std::vector<std::string> words = Words(line, &rest);
+    if (words.empty()) continue;
+    Command c{Command::Kind::Start, number};
+    std::string why;
+    if (!ParseLine(words, rest, &c, &why)) {
+      *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+    script->commands.push_back(c);
+  }
+  return true;
+}
+
+const char* ScriptHelp() {
+  return R"(Script: one command a line; blank lines and text after '#' are ignored.
+  clock HH:MM:SS   set the virtual local time of day (default 00:00:00); it advances
+                   100 ms per timer period run by "tick". Start seeds from it.
+  start            press "スタート" (ignored while it is disabled)
+  tick N           let N timer periods of 100 ms pass; while the game runs each is a tick
+  left X Y         left click at main-dialog client pixel (X, Y), between ticks
+  right X Y        right click at main-dialog client pixel (X, Y)
+  cursor X Y       move the cursor to (X, Y) without clicking
+  score            press "スコア" (ignored while disabled); the dialog is closed with "閉じる"
+  entry [NAME]     when the next game is cleared, type NAME into the score dialog and press
+                   "登録" before it is closed (without it the dialog is just closed)
+  press ID         press the control with this id in the window in front
+  key NAME         send a key to the window in front: enter escape tab space backspace
+                   delete left right up down home end
+  type TEXT        type TEXT into the focused control of the window in front
+  shot FILE.png    save a screenshot of the main dialog now
+  about            choose the About item of the system menu (the game goes on behind it)
+)";
+}
+
+}  // namespace lab

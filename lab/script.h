@@ -1,0 +1,47 @@
+// Lab scripts: one command a line, stamped by the ticks that pass between them; blank lines
+// and text after '#' are ignored. ParseScript checks a whole script before anything runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lab {
+
+struct Command {
+  enum class Kind {
+    Clock,   // clock HH:MM:SS   virtual local time of day (a, b, c)
+    Start,   // start            press "スタート"
+    Tick,    // tick N           let N timer periods of 100 ms pass (a)
+    Left,    // left X Y         left click at main-dialog client pixel (a, b)
+    Right,   // right X Y        right click
+    Cursor,  // cursor X Y       move the cursor there without clicking
+    Score,   // score            press "スコア"; the dialog is closed with "閉じる"
+    Entry,   // entry [NAME]     at the next clear, enter the count under NAME (text)
+    Press,   // press ID         press control ID of the window in front (a)
+    Key,     // key NAME         a key to the window in front (text: enter, escape, tab, ...)
+    Type,    // type TEXT        type TEXT into the focused control (text)
+    Shot,    // shot FILE.png    screenshot of the main dialog now (text)
+    About,   // about            choose the About item of the system menu
+  };
+  Kind kind;
+  int line;  // 1-based line in the script, for messages
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  std::string text;
+};
+
+struct Script {
+  std::vector<Command> commands;
+};
+
+// Keys that "key" accepts, with their virtual-key codes.
+unsigned KeyCode(const std::string& name);  // 0 when unknown
+
+// Parses a whole script. On a bad line returns false with *error = "line N: what is wrong".
+bool ParseScript(const std::string& text, Script* script, std::string* error);
+
+// The help text that describes the commands (shown by --help).
+const char* ScriptHelp();
+
+}  // namespace lab

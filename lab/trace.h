@@ -1,0 +1,18 @@
+// The per-tick trace: one JSON object a line with the whole world after a tick. Doubles are
+// written in the shortest form that reads back to the same double, so a trace compares
+// bit for bit with any other model of the rules.
+#pragma once
+
+#include <string>
+
+class CGameDlg;
+
+namespace lab {
+
+// Appends one line (with its newline) for the world of dlg after tick number `tick`.
+void AppendTraceLine(std::string& out, long tick, const CGameDlg& dlg);
+
+// The shortest decimal form of v that reads back to v ("284", "0.71", "1e-05").
+void AppendDouble(std::string& out, double v);
+
+}  // namespace lab
