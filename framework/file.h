@@ -26,6 +26,11 @@ class CFileException : public CException {
   CFileException(int cause, int osError, CString fileName)
       : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
   CString GetErrorMessage() const override;
+  // The cause that an errno value stands for (genericException when none fits).
+  static int OsErrorToCause(int osError);
+  // What was under way, so that the message can say reading or writing.
+  enum Operation { opOther, opOpen, opRead, opWrite };
+  int m_operation = opOther;
   int m_cause;
   int m_lOsError;
   CString m_strFileName;
@@ -77,7 +82,7 @@ class CFile {
   CString GetFilePath() const { return m_name; }
 
  private:
-  [[noreturn]] void fail(int err) const;
+  [[noreturn]] void fail(int err, int operation = CFileException::opOther) const;
   int m_fd = -1;
   CString m_name;
 };

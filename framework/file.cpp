@@ -1,0 +1,196 @@
+// CFile over the replaceable file layer, and the messages of its exceptions. CFile keeps no
+// buffer of its own: Read and Write go straight to the layer, looping over short transfers,
+// so what Write returns from is with the system and Flush only has to fsync.
+#include "framework/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "framework/wnd.h"
+
+// ---- the file layer -------------------------------------------------------------------------
+namespace fw {
+
+int FileSystem::open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+long FileSystem::read(int fd, void* buf, unsigned long n) { return ::read(fd, buf, n); }
+long FileSystem::write(int fd, const void* buf, unsigned long n) { return ::write(fd, buf, n); }
+int FileSystem::close(int fd) { return ::close(fd); }
+int FileSystem::fsync(int fd) { return ::fsync(fd); }
+int FileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::unlink(const char* path) { return ::unlink(path); }
+
+namespace {
+FileSystem& PosixFileSystem() {
+  static FileSystem posix;
+  return posix;
+}
+thread_local FileSystem* currentFileSystem = nullptr;
+}  // namespace
+
+FileSystem* SetFileSystem(FileSystem* fs) {
+  FileSystem* old = &CurrentFileSystem();
+  currentFileSystem = fs;
+  return old;
+}
+
+FileSystem& CurrentFileSystem() {
+  return currentFileSystem ? *currentFileSystem : PosixFileSystem();
+}
+
+}  // namespace fw
+
+// ---- exceptions -----------------------------------------------------------------------------
+int CException::ReportError(UINT nType) const { return AfxMessageBox(GetErrorMessage(), nType); }
+
+CString CException::GetErrorMessage() const { return "予期しないエラーが発生しました。"; }
+
+int CFileException::OsErrorToCause(int osError) {
+  switch (osError) {
+    case 0: return none;
+    case ENOENT: return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EXDEV: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EEXIST: return accessDenied;
+    case EBADF: return invalidFile;
+    case EMLINK: return directoryFull;
+    case ESPIPE:
+    case EOVERFLOW: return badSeek;
+    case EIO: return hardIO;
+    case ETXTBSY:
+    case EBUSY: return sharingViolation;
+    case EAGAIN:
+    case EDEADLK:
+    case ENOLCK: return lockViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return diskFull;
+    default: return genericException;
+  }
+}
+
+CString CFileException::GetErrorMessage() const {
+  const CString f = m_strFileName.IsEmpty() ? CString("ファイル") : m_strFileName;
+  switch (m_cause) {
+    case none: return "エラーは発生していません。";
+    case fileNotFound: return f + " が見つかりません。";
+    case badPath: return f + " のパスが正しくありません。";
+    case tooManyOpenFiles: return "開いているファイルが多すぎるため、" + f + " を開けません。";
+    case accessDenied: return f + " にアクセスできません。";
+    case invalidFile: return f + " は正しいファイルとして開かれていません。";
+    case removeCurrentDir: return "現在のディレクトリは削除できません。";
+    case directoryFull: return "ディレクトリがいっぱいのため、" + f + " を作成できません。";
+    case badSeek: return f + " で位置を移動できません。";
+    case sharingViolation: return f + " は他のプログラムが使用中です。";
+    case lockViolation: return f + " はロックされています。";
+    case diskFull: return "ディスクがいっぱいのため、" + f + " に書き込めません。";
+    case endOfFile: return f + " の終わりを越えて読み込もうとしました。";
+    case hardIO:
+    default:
+      switch (m_operation) {
+        case opRead: return f + " の読み込み中にエラーが発生しました。";
+        case opWrite: return f + " への書き込み中にエラーが発生しました。";
+        case opOpen: return f + " を開くときにエラーが発生しました。";
+        default: return f + " へのアクセス中にエラーが発生しました。";
+      }
+  }
+}
+
+// ---- CFile ----------------------------------------------------------------------------------
+CFile::~CFile() {
+  // A destructor must not throw: a file still open here is closed quietly (the handler that
+  // owned it is already on its way out with an exception of its own).
+  if (m_fd >= 0) fw::CurrentFileSystem().close(m_fd);
+}
+
+BOOL CFile::Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError) {
+  if (m_fd >= 0) Close();
+  m_name = fileName;
+  int flags = O_CLOEXEC;
+  if (nOpenFlags & modeReadWrite) {
+    flags |= O_RDWR;
+  } else if (nOpenFlags & modeWrite) {
+    flags |= O_WRONLY;
+  } else {
+    flags |= O_RDONLY;
+  }
+  if (nOpenFlags & modeCreate) {
+    flags |= O_CREAT;
+    if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
+  }
+  const int fd = fw::CurrentFileSystem().open(fileName, flags, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    if (throwOnError) fail(err, CFileException::opOpen);
+    return FALSE;
+  }
+  m_fd = fd;
+  return TRUE;
+}
+
+UINT CFile::Read(void* buf, UINT nCount) {
+  if (m_fd < 0) fail(EBADF, CFileException::opRead);
+  auto* p = static_cast<unsigned char*>(buf);
+  UINT done = 0;
+  while (done < nCount) {
+    const long n = fw::CurrentFileSystem().read(m_fd, p + done, nCount - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, CFileException::opRead);
+    }
+    if (n == 0) break;  // end of file
+    done += static_cast<UINT>(n);
+  }
+  return done;
+}
+
+void CFile::Write(const void* buf, UINT nCount) {
+  if (m_fd < 0) fail(EBADF, CFileException::opWrite);
+  const auto* p = static_cast<const unsigned char*>(buf);
+  UINT done = 0;
+  while (done < nCount) {
+    const long n = fw::CurrentFileSystem().write(m_fd, p + done, nCount - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, CFileException::opWrite);
+    }
+    // Nothing written and no error: the device takes no more.
+    if (n == 0) fail(ENOSPC, CFileException::opWrite);
+    done += static_cast<UINT>(n);
+  }
+}
+
+void CFile::Flush() {
+  if (m_fd < 0) return;
+  if (fw::CurrentFileSystem().fsync(m_fd) < 0) {
+    const int err = errno;
+    // Pipes, sockets and some special files cannot be synced and need not be.
+    if (err != EINVAL && err != EROFS) fail(err, CFileException::opWrite);
+  }
+}
+
+void CFile::Close() {
+  if (m_fd < 0) return;
+  const int fd = m_fd;
+  m_fd = -1;
+  if (fw::CurrentFileSystem().close(fd) < 0) {
+    const int err = errno;
+    // The descriptor is gone after close whatever it returned; EINTR is no failure of data.
+    if (err != EINTR) fail(err);
+  }
+}
+
+void CFile::fail(int err, int operation) const {
+  CFileException e(CFileException::OsErrorToCause(err), err, m_name);
+  e.m_operation = operation;
+  throw e;
+}
