@@ -33,6 +33,8 @@ class CGdiObject {
   CGdiObject() = default;
   friend class CDC;
   virtual void release() {}
+  virtual bool empty() const { return true; }
+  int m_selections = 0;  // device contexts this object is selected into; such objects stay
 };
 
 class CPen : public CGdiObject {
@@ -49,6 +51,7 @@ class CPen : public CGdiObject {
 
  protected:
   void release() override { m_created = false; }
+  bool empty() const override { return !m_created; }
 
  private:
   bool m_created = false;
@@ -67,6 +70,7 @@ class CBitmap : public CGdiObject {
 
  protected:
   void release() override { m_image.reset(); }
+  bool empty() const override { return m_image == nullptr; }
 
  private:
   std::unique_ptr<fw::PixelImage> m_image;
@@ -103,11 +107,17 @@ class CDC {
   const fw::Surface& surface() const { return m_surface; }
 
  private:
+  void selectBitmapSurface();
+
   fw::Surface m_surface;
   bool m_attached = false;
   CPen m_stockPen;          // the context's own pen: black, one pixel
   CPen* m_pen = nullptr;    // the selected pen (m_stockPen when none was selected)
+  int m_penWidth = 1;       // the selected pen as it was when selected
+  COLORREF m_penColor = 0;
   CBitmap* m_bitmap = nullptr;  // memory DCs: the selected bitmap
+  CBitmap m_defaultBitmap;      // memory DCs: stands for the 1 x 1 bitmap a fresh one holds
+  std::uint32_t m_defaultPixel = 0;
   bool m_isMemory = false;
   CPoint m_pos;             // current position for LineTo
 };

@@ -1,0 +1,257 @@
+// Pixels, rectangles, blits and lines on a Surface. Everything clips to the surface's clip
+// rectangle first and then writes whole rows, so nothing here allocates: a memory DC is made
+// and thrown away for every sprite blit, and the lab draws thousands of ticks a second.
+#include "framework/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace fw {
+
+namespace {
+
+std::uint32_t ToPixel(COLORREF c) {
+  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+         (static_cast<std::uint32_t>(GetGValue(c)) << 8) | static_cast<std::uint32_t>(GetBValue(c));
+}
+
+COLORREF ToColorRef(std::uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+// The clip rectangle in logical coordinates.
+CRect LogicalClip(const Surface& s) {
+  CRect c = s.clip;
+  c.OffsetRect(-s.originX, -s.originY);
+  return c;
+}
+
+std::uint32_t* Row(const Surface& s, int logicalY) {
+  return s.pixels + static_cast<std::ptrdiff_t>(logicalY + s.originY) * s.stride + s.originX;
+}
+
+// Fills [x0, x1] of one logical row, all of it inside the clip.
+void FillSpan(const Surface& s, int y, int x0, int x1, std::uint32_t pixel) {
+  std::fill(Row(s, y) + x0, Row(s, y) + x1 + 1, pixel);
+}
+
+// Floor division for a positive divisor.
+long long FloorDiv(long long n, long long d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+long long CeilDiv(long long n, long long d) { return -FloorDiv(-n, d); }
+
+// The classic one-pixel line from (x0, y0) towards (x1, y1), end point excluded, seen row by
+// row. Along the major axis it steps one pixel at a time; the minor coordinate is the exact
+// line rounded to the nearest pixel, a tie going to the smaller coordinate (the upper pixel
+// of two stacked ones, the left of two side by side), whichever way the line runs.
+class LinePixels {
+ public:
+  LinePixels(int x0, int y0, int x1, int y1) : x0_(x0), y0_(y0) {
+    long long dx = static_cast<long long>(x1) - x0;
+    long long dy = static_cast<long long>(y1) - y0;
+    sx_ = dx < 0 ? -1 : 1;
+    sy_ = dy < 0 ? -1 : 1;
+    adx_ = dx < 0 ? -dx : dx;
+    ady_ = dy < 0 ? -dy : dy;
+    xMajor_ = adx_ >= ady_;
+    count_ = xMajor_ ? adx_ : ady_;
+    if (count_ == 0) {
+      rows_ = 0;
+    } else if (xMajor_) {
+      rows_ = MinorOffset(count_ - 1, ady_, adx_, sy_) + 1;
+    } else {
+      rows_ = count_;
+    }
+  }
+
+  bool empty() const { return count_ == 0; }
+  // Line rows are numbered k = 0 .. rows() - 1 from the start point; row k is logical y0 + k * sy.
+  long long rows() const { return rows_; }
+  int sy() const { return sy_; }
+  int y0() const { return y0_; }
+  // The leftmost and rightmost pixel of line row k.
+  void rowSpan(long long k, long long* left, long long* right) const {
+    long long first;
+    long long last;
+    if (xMajor_) {
+      first = FirstStepOfRow(k);
+      last = k + 1 < rows_ ? FirstStepOfRow(k + 1) - 1 : count_ - 1;
+      long long a = x0_ + sx_ * first;
+      long long b = x0_ + sx_ * last;
+      *left = std::min(a, b);
+      *right = std::max(a, b);
+    } else {
+      long long x = x0_ + sx_ * MinorOffset(k, adx_, ady_, sx_);
+      *left = x;
+      *right = x;
+    }
+  }
+
+ private:
+  // |minor offset| of major step i: i * minor / major rounded to nearest, the tie towards the
+  // smaller coordinate (down in magnitude when the minor axis grows, up when it shrinks).
+  static long long MinorOffset(long long i, long long minor, long long major, int sign) {
+    return sign > 0 ? (2 * i * minor + major - 1) / (2 * major) : (2 * i * minor + major) / (2 * major);
+  }
+  // The first major step whose minor offset is k (x-major lines only).
+  long long FirstStepOfRow(long long k) const {
+    if (k == 0) return 0;
+    long long twoB = 2 * adx_;
+    long long n = sy_ > 0 ? twoB * k - adx_ + 1 : twoB * k - adx_;
+    return CeilDiv(n, 2 * ady_);
+  }
+
+  int x0_;
+  int y0_;
+  int sx_ = 1;
+  int sy_ = 1;
+  long long adx_ = 0;
+  long long ady_ = 0;
+  bool xMajor_ = true;
+  long long count_ = 0;
+  long long rows_ = 0;
+};
+
+// The round footprint of a pen of width w: offsets lo .. hi in each axis, and in footprint row
+// d the columns whose centres lie strictly inside the circle of diameter w about the middle of
+// that square. In half pixels the test is (2dx - s)^2 + (2d - s)^2 < w^2 with s = lo + hi. No
+// centre ever lies on the circle: for odd w the left side is a sum of two even squares and w^2
+// is odd; for even w it is a sum of two odd squares (2 mod 4) and w^2 is a multiple of 4.
+struct Footprint {
+  explicit Footprint(int width) : w(std::max(width, 1)), lo(-(w - 1) / 2), hi(w / 2), s(lo + hi) {}
+  void row(int d, int* left, int* right) const {
+    long long e = 2LL * d - s;
+    long long rem = static_cast<long long>(w) * w - e * e;  // > 0 for every d in lo .. hi
+    long long t = static_cast<long long>(std::sqrt(static_cast<double>(rem)));
+    while (t * t >= rem) --t;
+    while ((t + 1) * (t + 1) < rem) ++t;
+    if ((t - s) % 2 != 0) --t;  // t must have the parity of s
+    *left = static_cast<int>((s - t) / 2);
+    *right = static_cast<int>((s + t) / 2);
+  }
+  int w;
+  int lo;
+  int hi;
+  int s;
+};
+
+}  // namespace
+
+Surface WholeImage(PixelImage& image) {
+  Surface s;
+  s.pixels = image.pixels.data();
+  s.stride = image.width;
+  s.width = image.width;
+  s.height = image.height;
+  s.clip = CRect(0, 0, image.width, image.height);
+  return s;
+}
+
+void SetPixel(const Surface& s, int x, int y, COLORREF color) {
+  int bx = x + s.originX;
+  int by = y + s.originY;
+  if (!s.clip.PtInRect(CPoint(bx, by))) return;
+  s.pixels[static_cast<std::ptrdiff_t>(by) * s.stride + bx] = ToPixel(color);
+}
+
+COLORREF GetPixel(const Surface& s, int x, int y) {
+  int bx = x + s.originX;
+  int by = y + s.originY;
+  if (!s.clip.PtInRect(CPoint(bx, by))) return kInvalidColor;
+  return ToColorRef(s.pixels[static_cast<std::ptrdiff_t>(by) * s.stride + bx]);
+}
+
+void FillRect(const Surface& s, const CRect& r, COLORREF color) {
+  CRect c = LogicalClip(s);
+  int left = std::max(r.left, c.left);
+  int right = std::min(r.right, c.right);
+  int top = std::max(r.top, c.top);
+  int bottom = std::min(r.bottom, c.bottom);
+  if (left >= right || top >= bottom) return;
+  std::uint32_t pixel = ToPixel(color);
+  for (int y = top; y < bottom; ++y) std::fill(Row(s, y) + left, Row(s, y) + right, pixel);
+}
+
+void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
+  // Clip the destination rectangle, then the source, moving both corners together.
+  CRect dc = LogicalClip(dst);
+  CRect sc = LogicalClip(src);
+  long long left = std::max<long long>({0, static_cast<long long>(dc.left) - x, static_cast<long long>(sc.left) - sx});
+  long long top = std::max<long long>({0, static_cast<long long>(dc.top) - y, static_cast<long long>(sc.top) - sy});
+  long long right = std::min<long long>({w, static_cast<long long>(dc.right) - x, static_cast<long long>(sc.right) - sx});
+  long long bottom = std::min<long long>({h, static_cast<long long>(dc.bottom) - y, static_cast<long long>(sc.bottom) - sy});
+  if (left >= right || top >= bottom) return;
+  int cols = static_cast<int>(right - left);
+  auto copyRow = [&](long long j) {
+    const std::uint32_t* from = Row(src, static_cast<int>(sy + j)) + sx + left;
+    std::uint32_t* to = Row(dst, static_cast<int>(y + j)) + x + left;
+    std::memmove(to, from, static_cast<std::size_t>(cols) * sizeof(std::uint32_t));
+  };
+  // Within one buffer, copy rows in the order that never reads a row already overwritten.
+  bool backwards = dst.pixels == src.pixels && y + top > sy + top;
+  if (backwards) {
+    for (long long j = bottom - 1; j >= top; --j) copyRow(j);
+  } else {
+    for (long long j = top; j < bottom; ++j) copyRow(j);
+  }
+}
+
+void DrawImage(const Surface& dst, int x, int y, const PixelImage& image) {
+  CRect c = LogicalClip(dst);
+  bool masked = image.transparent.size() == image.pixels.size();
+  for (int j = std::max(0, c.top - y); j < image.height && y + j < c.bottom; ++j) {
+    std::uint32_t* row = Row(dst, y + j);
+    for (int i = std::max(0, c.left - x); i < image.width && x + i < c.right; ++i) {
+      std::size_t at = static_cast<std::size_t>(j) * image.width + i;
+      if (masked && image.transparent[at]) continue;
+      row[x + i] = image.pixels[at];
+    }
+  }
+}
+
+void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF color) {
+  LinePixels line(x0, y0, x1, y1);
+  if (line.empty()) return;
+  Footprint pen(width);
+  CRect c = LogicalClip(s);
+  std::uint32_t pixel = ToPixel(color);
+
+  // Logical rows the line's pixels occupy, and those its footprints reach.
+  long long yFirst = line.y0();
+  long long yLast = line.y0() + line.sy() * (line.rows() - 1);
+  long long yMin = std::min(yFirst, yLast);
+  long long yMax = std::max(yFirst, yLast);
+  long long top = std::max<long long>(yMin + pen.lo, c.top);
+  long long bottom = std::min<long long>(yMax + pen.hi, c.bottom - 1L);
+
+  // Every row of the stroke is the union of the footprint rows stamped on it. The line's
+  // pixels are 8-connected and every footprint row holds the footprint's middle column, so
+  // neighbouring stamps touch and the union is one span: its outermost ends.
+  for (long long r = top; r <= bottom; ++r) {
+    long long dFrom = std::max<long long>(pen.lo, r - yMax);
+    long long dTo = std::min<long long>(pen.hi, r - yMin);
+    long long spanLeft = 0;
+    long long spanRight = -1;
+    bool any = false;
+    for (long long d = dFrom; d <= dTo; ++d) {
+      long long k = (r - d - line.y0()) * line.sy();
+      long long left;
+      long long right;
+      line.rowSpan(k, &left, &right);
+      int footLeft;
+      int footRight;
+      pen.row(static_cast<int>(d), &footLeft, &footRight);
+      left += footLeft;
+      right += footRight;
+      if (!any || left < spanLeft) spanLeft = left;
+      if (!any || right > spanRight) spanRight = right;
+      any = true;
+    }
+    if (!any) continue;
+    long long from = std::max<long long>(spanLeft, c.left);
+    long long to = std::min<long long>(spanRight, c.right - 1L);
+    if (from > to) continue;
+    FillSpan(s, static_cast<int>(r), static_cast<int>(from), static_cast<int>(to), pixel);
+  }
+}
+
+}  // namespace fw
