@@ -94,14 +94,17 @@ CString CFileException::GetErrorMessage() const {
     case lockViolation: return f + " はロックされています。";
     case diskFull: return "ディスクがいっぱいのため、" + f + " に書き込めません。";
     case endOfFile: return f + " の終わりを越えて読み込もうとしました。";
-    case hardIO:
     default:
-      switch (m_operation) {
-        case opRead: return f + " の読み込み中にエラーが発生しました。";
-        case opWrite: return f + " への書き込み中にエラーが発生しました。";
-        case opOpen: return f + " を開くときにエラーが発生しました。";
-        default: return f + " へのアクセス中にエラーが発生しました。";
-      }
+      break;
+  }
+  // A failure of the device itself, or one without a cause of its own: say what was under way.
+  switch (m_operation) {
+    case opRead: return f + " の読み込み中にエラーが発生しました。";
+    case opWrite: return f + " への書き込み中にエラーが発生しました。";
+    case opOpen: return f + " を開くときにエラーが発生しました。";
+    default:
+      return m_cause == hardIO ? f + " で入出力エラーが発生しました。"
+                               : f + " へのアクセス中に予期しないエラーが発生しました。";
   }
 }
 

@@ -1,0 +1,280 @@
+// CFile over the real and an injected file layer: modes, short transfers, and the cause,
+// errno and message of each failure.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "framework/file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const char* path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The real file layer with faults switched in per call: each hook, when set, runs instead of
+// the real call and returns its result.
+class FaultyFileSystem : public fw::FileSystem {
+ public:
+  std::function<long(int fd, const void* buf, unsigned long n)> onWrite;
+  std::function<long(int fd, void* buf, unsigned long n)> onRead;
+  std::function<int(int fd)> onFsync;
+  std::function<int(int fd)> onClose;
+  int opens = 0;
+  int closes = 0;
+
+  int open(const char* path, int flags, int mode) override {
+    ++opens;
+    return FileSystem::open(path, flags, mode);
+  }
+  long read(int fd, void* buf, unsigned long n) override {
+    return onRead ? onRead(fd, buf, n) : FileSystem::read(fd, buf, n);
+  }
+  long write(int fd, const void* buf, unsigned long n) override {
+    return onWrite ? onWrite(fd, buf, n) : FileSystem::write(fd, buf, n);
+  }
+  int fsync(int fd) override { return onFsync ? onFsync(fd) : FileSystem::fsync(fd); }
+  int close(int fd) override {
+    ++closes;
+    if (onClose) {
+      FileSystem::close(fd);
+      return onClose(fd);
+    }
+    return FileSystem::close(fd);
+  }
+};
+
+class CFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_old = fw::SetFileSystem(&fs); }
+  void TearDown() override { fw::SetFileSystem(m_old); }
+  TempDir dir;
+  FaultyFileSystem fs;
+
+ private:
+  fw::FileSystem* m_old = nullptr;
+};
+
+constexpr UINT kRead = CFile::modeRead | CFile::typeBinary;
+constexpr UINT kUpdate = CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::typeBinary;
+
+long Fail(int err) {
+  errno = err;
+  return -1;
+}
+
+TEST_F(CFileTest, ReadsWhatWasWrittenAndStopsAtTheEnd) {
+  {
+    CFile out("seiseki.sco", CFile::modeCreate | CFile::modeWrite);
+    out.Write("hello, file", 11);
+    out.Flush();
+    out.Close();
+  }
+  CFile in("seiseki.sco", kRead);
+  char buf[64] = {};
+  EXPECT_EQ(in.Read(buf, 5), 5u);
+  EXPECT_EQ(std::string(buf, 5), "hello");
+  EXPECT_EQ(in.Read(buf, sizeof buf), 6u);
+  EXPECT_EQ(std::string(buf, 6), ", file");
+  EXPECT_EQ(in.Read(buf, sizeof buf), 0u);
+  EXPECT_EQ(in.GetFilePath(), "seiseki.sco");
+}
+
+TEST_F(CFileTest, CreateWithoutTruncateOverwritesOnlyItsOwnBytes) {
+  WriteAll("kept", std::string(700, 'k'));
+  {
+    CFile f("kept", kUpdate);
+    f.Write("abc", 3);
+  }
+  EXPECT_EQ(ReadAll("kept"), "abc" + std::string(697, 'k'));
+
+  {
+    CFile f("new", kUpdate);  // a missing file is made
+    f.Write("xy", 2);
+  }
+  EXPECT_EQ(ReadAll("new"), "xy");
+
+  {
+    CFile f("kept", CFile::modeCreate | CFile::modeWrite);  // plain create truncates
+    f.Write("z", 1);
+  }
+  EXPECT_EQ(ReadAll("kept"), "z");
+}
+
+TEST_F(CFileTest, OpenWithoutThrowingReportsFalse) {
+  CFile f;
+  errno = 0;
+  EXPECT_FALSE(f.Open("missing", kRead));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(f.Open("missing", kUpdate));
+}
+
+TEST_F(CFileTest, RetriesShortTransfersAndInterruptions) {
+  int calls = 0;
+  fs.onWrite = [&](int fd, const void* buf, unsigned long n) -> long {
+    if (++calls % 2 == 0) return Fail(EINTR);
+    return ::write(fd, buf, n < 7 ? n : 7);
+  };
+  fs.onRead = [&](int fd, void* buf, unsigned long n) -> long {
+    if (++calls % 3 == 0) return Fail(EINTR);
+    return ::read(fd, buf, n < 5 ? n : 5);
+  };
+  const std::string text = "a text longer than one short write at a time";
+  {
+    CFile f("t", kUpdate);
+    f.Write(text.data(), static_cast<UINT>(text.size()));
+  }
+  EXPECT_EQ(ReadAll("t"), text);
+  CFile f("t", kRead);
+  char buf[128];
+  EXPECT_EQ(f.Read(buf, sizeof buf), text.size());
+  EXPECT_EQ(std::string(buf, text.size()), text);
+}
+
+TEST_F(CFileTest, ClosesOnDestructionOnce) {
+  {
+    CFile f("t", kUpdate);
+    f.Close();
+    f.Close();
+  }
+  {
+    CFile g("t", kRead);
+  }
+  EXPECT_EQ(fs.opens, 2);
+  EXPECT_EQ(fs.closes, 2);
+}
+
+struct FailureCase {
+  const char* label;
+  std::function<void(FaultyFileSystem&)> setup;
+  std::function<void()> act;
+  int cause;
+  int osError;
+  const char* message;
+};
+
+TEST_F(CFileTest, FailuresThrowTheirCauseErrnoAndMessage) {
+  auto writeOne = [] {
+    CFile f("seiseki.sco", kUpdate);
+    f.Write("x", 1);
+  };
+  auto readOne = [] {
+    CFile f("seiseki.sco", kRead);
+    char c;
+    f.Read(&c, 1);
+  };
+  const std::vector<FailureCase> cases = {
+      {"missing file", [](FaultyFileSystem&) {}, readOne, CFileException::fileNotFound, ENOENT,
+       "seiseki.sco が見つかりません。"},
+      {"directory opened for writing", [](FaultyFileSystem&) { mkdir("seiseki.sco", 0755); }, writeOne,
+       CFileException::accessDenied, EISDIR, "seiseki.sco にアクセスできません。"},
+      {"directory read", [](FaultyFileSystem&) { mkdir("seiseki.sco", 0755); }, readOne,
+       CFileException::accessDenied, EISDIR, "seiseki.sco にアクセスできません。"},
+      {"write into a full disk",
+       [](FaultyFileSystem& f) { f.onWrite = [](int, const void*, unsigned long) { return Fail(ENOSPC); }; },
+       writeOne, CFileException::diskFull, ENOSPC, "ディスクがいっぱいのため、seiseki.sco に書き込めません。"},
+      {"device takes nothing",
+       [](FaultyFileSystem& f) { f.onWrite = [](int, const void*, unsigned long) { return 0L; }; },
+       writeOne, CFileException::diskFull, ENOSPC, "ディスクがいっぱいのため、seiseki.sco に書き込めません。"},
+      {"write I/O error",
+       [](FaultyFileSystem& f) { f.onWrite = [](int, const void*, unsigned long) { return Fail(EIO); }; },
+       writeOne, CFileException::hardIO, EIO, "seiseki.sco への書き込み中にエラーが発生しました。"},
+      {"read I/O error",
+       [](FaultyFileSystem& f) {
+         WriteAll("seiseki.sco", "x");
+         f.onRead = [](int, void*, unsigned long) { return Fail(EIO); };
+       },
+       readOne, CFileException::hardIO, EIO, "seiseki.sco の読み込み中にエラーが発生しました。"},
+      {"sync I/O error",
+       [](FaultyFileSystem& f) { f.onFsync = [](int) { return static_cast<int>(Fail(EIO)); }; },
+       [] {
+         CFile f("seiseki.sco", kUpdate);
+         f.Flush();
+       },
+       CFileException::hardIO, EIO, "seiseki.sco への書き込み中にエラーが発生しました。"},
+      {"close error",
+       [](FaultyFileSystem& f) { f.onClose = [](int) { return static_cast<int>(Fail(ENOSPC)); }; },
+       [] {
+         CFile f("seiseki.sco", kUpdate);
+         f.Close();
+       },
+       CFileException::diskFull, ENOSPC, "ディスクがいっぱいのため、seiseki.sco に書き込めません。"},
+      {"path through a file", [](FaultyFileSystem&) { WriteAll("plain", "p"); },
+       [] { CFile f("plain/seiseki.sco", kRead); }, CFileException::badPath, ENOTDIR,
+       "plain/seiseki.sco のパスが正しくありません。"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir caseDir;
+    FaultyFileSystem faulty;
+    fw::FileSystem* old = fw::SetFileSystem(&faulty);
+    c.setup(faulty);
+    try {
+      c.act();
+      ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, c.cause);
+      EXPECT_EQ(e.m_lOsError, c.osError);
+      EXPECT_EQ(e.GetErrorMessage(), c.message);
+    }
+    fw::SetFileSystem(old);
+  }
+}
+
+TEST(CFileException, EveryCauseHasItsOwnMessage) {
+  std::vector<CString> seen;
+  for (int cause = CFileException::none; cause <= CFileException::endOfFile; ++cause) {
+    SCOPED_TRACE(cause);
+    const CString message = CFileException(cause, 0, "seiseki.sco").GetErrorMessage();
+    EXPECT_FALSE(message.IsEmpty());
+    if (cause != CFileException::none && cause != CFileException::removeCurrentDir) {
+      EXPECT_NE(message.str().find("seiseki.sco"), std::string::npos) << message.str();
+    }
+    for (const CString& other : seen) EXPECT_NE(message, other);
+    seen.push_back(message);
+  }
+}
+
+TEST(CFileException, MapsErrnoToCause) {
+  const std::vector<std::pair<int, int>> rows = {
+      {ENOENT, CFileException::fileNotFound}, {EACCES, CFileException::accessDenied},
+      {EPERM, CFileException::accessDenied},  {EROFS, CFileException::accessDenied},
+      {ENOSPC, CFileException::diskFull},     {EDQUOT, CFileException::diskFull},
+      {EIO, CFileException::hardIO},          {EMFILE, CFileException::tooManyOpenFiles},
+      {ENAMETOOLONG, CFileException::badPath}, {EBADF, CFileException::invalidFile},
+      {EPROTO, CFileException::genericException},
+  };
+  for (const auto& [err, cause] : rows) {
+    SCOPED_TRACE(err);
+    EXPECT_EQ(CFileException::OsErrorToCause(err), cause);
+  }
+}
+
+TEST(FileSystem, IsReplacedPerThreadAndRestored) {
+  FaultyFileSystem mine;
+  fw::FileSystem* original = &fw::CurrentFileSystem();
+  fw::FileSystem* old = fw::SetFileSystem(&mine);
+  EXPECT_EQ(old, original);
+  EXPECT_EQ(&fw::CurrentFileSystem(), &mine);
+  fw::FileSystem* seenElsewhere = nullptr;
+  std::thread([&] { seenElsewhere = &fw::CurrentFileSystem(); }).join();
+  EXPECT_EQ(seenElsewhere, original);
+  EXPECT_EQ(fw::SetFileSystem(old), &mine);
+  EXPECT_EQ(&fw::CurrentFileSystem(), original);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The bytes of "seiseki.sco": reading records, building the 640-byte image, forming entries
+// and the CP932 form of names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scores/score_file.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const std::string kBlankRecord = std::string(31, ' ') + std::string(1, '\0');
+
+// A record holding exactly these bytes, then what a record is padded with by the program:
+// NUL after a text shorter than 31 bytes, spaces to byte 30, NUL at byte 31.
+std::string Record(const std::string& text) {
+  std::string r = text;
+  if (r.size() < 31) r += '\0';
+  r.resize(31, ' ');
+  return r + std::string(1, '\0');
+}
+
+Bytes Image(const std::vector<std::string>& records) {
+  std::string all;
+  for (const std::string& r : records) all += r;
+  return Bytes(all.begin(), all.end());
+}
+
+std::vector<std::string> Parse(const Bytes& image) {
+  return scores::ParseScoreFile(image.data(), image.size());
+}
+
+std::vector<std::string> Blanks(int n) { return std::vector<std::string>(n, kBlankRecord); }
+
+std::string Entry(int count, const std::string& name) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04d", count);
+  std::string e = std::string(digits) + "...." + name;
+  e.resize(31, ' ');
+  return e;
+}
+
+TEST(ScoreFile, ReadsRecordsAsTheirTextsInFileOrder) {
+  std::vector<std::string> full;
+  std::vector<std::string> fullTexts;
+  for (int i = 0; i < 20; ++i) {
+    full.push_back(Record(Entry(100 + i, "name" + std::to_string(i))));
+    fullTexts.push_back(Entry(100 + i, "name" + std::to_string(i)));
+  }
+  std::vector<std::string> spaced = Blanks(20);
+  spaced[3] = Record(" 0001....hidden");
+  spaced[4] = Record("0002....shown");
+  spaced[7] = std::string(" 0003....also hidden, no NUL at all");
+  spaced[7].resize(32, 'x');
+  std::vector<std::string> noNul = Blanks(20);
+  noNul[0] = std::string(32, 'A');  // byte 31 is not NUL either: text stops at byte 30
+  noNul[1] = "0001...." + std::string(23, 'b') + "Z";
+  std::vector<std::string> nulFirst = Blanks(20);
+  nulFirst[2] = Record("");
+  std::vector<std::string> afterNul = Blanks(20);
+  afterNul[0] = std::string("0005....ab") + std::string(1, '\0') + "junk after the NUL!!!";
+  afterNul[0].resize(32, 'q');
+  std::vector<std::string> shortFile = {Record("0010....a"), Record("0011....b")};
+  std::vector<std::string> longFile = full;
+  longFile.push_back(Record("0000....past the end"));
+  std::vector<std::string> japanese = Blanks(20);
+  japanese[0] = Record("0042....\x82\xa0\x82\xa2\xb1");  // あい and a half-width ｱ
+  std::vector<std::string> invalid = Blanks(20);
+  invalid[0] = Record("0001....\x81\x20" "a\x80" "b\xff");
+  invalid[1] = Record("0002....\x82");  // a lead byte with nothing after it
+
+  struct Case {
+    const char* label;
+    Bytes image;
+    std::vector<std::string> expected;
+  };
+  Bytes partial = Image(shortFile);
+  partial.insert(partial.end(), {'0', '0', '1', '2'});  // a torn third record
+  const std::vector<Case> cases = {
+      {"blank file", Image(Blanks(20)), {}},
+      {"full file", Image(full), fullTexts},
+      {"records that begin with a space", Image(spaced), {"0002....shown"}},
+      {"records without a NUL", Image(noNul), {std::string(31, 'A'), "0001...." + std::string(23, 'b')}},
+      {"record that begins with NUL", Image(nulFirst), {""}},
+      {"bytes after the NUL", Image(afterNul), {"0005....ab"}},
+      {"short file", Image(shortFile), {"0010....a", "0011....b"}},
+      {"short file ending in a torn record", partial, {"0010....a", "0011....b"}},
+      {"empty file", Bytes(), {}},
+      {"longer file", Image(longFile), fullTexts},
+      {"CP932 names", Image(japanese), {"0042....あいｱ"}},
+      {"invalid CP932 bytes", Image(invalid), {"0001....\xEF\xBF\xBD a\xEF\xBF\xBD" "b\xEF\xBF\xBD", "0002....\xEF\xBF\xBD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Parse(c.image), c.expected);
+  }
+}
+
+TEST(ScoreFile, BuildsTwentyRecordsOfThirtyTwoBytes) {
+  const Bytes empty = scores::BuildScoreFile({});
+  EXPECT_EQ(empty, Image(Blanks(20)));
+
+  const std::vector<std::string> texts = {"0007....a", "0123...." + std::string(23, ' ')};
+  const Bytes image = scores::BuildScoreFile(texts);
+  std::vector<std::string> expected = Blanks(20);
+  expected[0] = Record("0007....a");
+  expected[1] = "0123...." + std::string(23, ' ') + std::string(1, '\0');
+  EXPECT_EQ(image, Image(expected));
+
+  // A list never holds more than 20; if it did, the rest would have no place in the file.
+  const Bytes over = scores::BuildScoreFile(std::vector<std::string>(25, "0001....x"));
+  EXPECT_EQ(over.size(), 640u);
+  EXPECT_EQ(Parse(over).size(), 20u);
+}
+
+TEST(ScoreFile, WritesTextsInCp932CutOnACharacterBoundary) {
+  // 0001.... and twelve double-byte characters: 8 + 24 bytes do not fit in 31.
+  const std::string text = "0001....あいうえおかきくけこさし";
+  const Bytes image = scores::BuildScoreFile({text});
+  // あいうえおかきくけこさ in CP932.
+  const std::string expected =
+      "0001....\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1\x82\xb3";
+  ASSERT_EQ(expected.size(), 30u);
+  EXPECT_EQ(std::string(image.begin(), image.begin() + 32), Record(expected));
+}
+
+TEST(ScoreFile, ReadsBackWhatItWrote) {
+  const std::vector<std::string> texts = {"0001....あいう", "0002....ｶﾀｶﾅ", "9997....①②Ⅲ髙﨑",
+                                          "0003...." + std::string(23, 'z')};
+  EXPECT_EQ(Parse(scores::BuildScoreFile(texts)), texts);
+}
+
+TEST(ScoreEntry, IsFourDigitsFourStopsAndTwentyThreeNameBytes) {
+  struct Case {
+    int count;
+    std::string name;
+    std::string expected;  // UTF-8
+    const char* label;
+  };
+  const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  const std::vector<Case> cases = {
+      {123, "", "0123...." + std::string(23, ' '), "empty name"},
+      {123, thirty, "0123....abcdefghijklmnopqrstuvw", "30-byte name keeps 23"},
+      {7, "Taro", "0007....Taro" + std::string(19, ' '), "short name padded"},
+      {0, "x", "0000....x" + std::string(22, ' '), "zero"},
+      {9997, "", "9997...." + std::string(23, ' '), "highest count"},
+      // 12 double-byte characters are 24 bytes: the 12th does not fit and is not split.
+      {1, "あいうえおかきくけこさし", "0001....あいうえおかきくけこさ ", "double-byte cut"},
+      // One byte plus eleven double-byte characters fill the 23 bytes exactly.
+      {1, "aあいうえおかきくけこさし", "0001....aあいうえおかきくけこさ", "exact fit"},
+      {1, "ｱｲｳ", "0001....ｱｲｳ" + std::string(20, ' '), "half-width katakana are single bytes"},
+      {1, "😀한é", "0001....???" + std::string(20, ' '), "characters CP932 cannot hold"},
+      {1, std::string("a\xff\xc3") + "b", "0001....a??b" + std::string(19, ' '), "malformed UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(scores::MakeEntry(c.count, c.name), c.expected);
+    EXPECT_EQ(scores::ToCp932(c.expected).size(), 31u);
+  }
+}
+
+TEST(ScoreEntry, RecordBytesForCount123) {
+  const Bytes empty = scores::BuildScoreFile({scores::MakeEntry(123, "")});
+  EXPECT_EQ(std::string(empty.begin(), empty.begin() + 32),
+            std::string("0123....") + std::string(23, ' ') + std::string(1, '\0'));
+  const Bytes named = scores::BuildScoreFile({scores::MakeEntry(123, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234")});
+  EXPECT_EQ(std::string(named.begin(), named.begin() + 32),
+            std::string("0123....ABCDEFGHIJKLMNOPQRSTUVW") + std::string(1, '\0'));
+  const Bytes kanji = scores::BuildScoreFile({scores::MakeEntry(123, "山田太郎")});
+  EXPECT_EQ(std::string(kanji.begin(), kanji.begin() + 32),
+            std::string("0123....\x8e\x52\x93\x63\x91\xbe\x98\x59") + std::string(15, ' ') +
+                std::string(1, '\0'));
+}
+
+TEST(Cp932, ConvertsBothWaysAndMarksWhatItCannotCarry) {
+  EXPECT_EQ(scores::ToCp932("あA"), "\x82\xa0" "A");
+  EXPECT_EQ(scores::FromCp932("\x82\xa0" "A"), "あA");
+  EXPECT_EQ(scores::ToCp932(std::string("a\0b", 3)), "a?b");  // a NUL would end the record's text
+  EXPECT_EQ(scores::ToCp932("あいう", 5), "\x82\xa0\x82\xa2");
+  EXPECT_EQ(scores::ToCp932("あいう", 1), "");
+  EXPECT_EQ(scores::FromCp932("\xfd\xfe"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace
