@@ -87,6 +87,7 @@ struct Glyph {
 
 // A font file that fontconfig offered, and what it covers.
 struct FaceSource {
+  std::string family;
   std::string file;
   int index = 0;
   FcCharSet* charset = nullptr;  // owned (a copy)
@@ -141,6 +142,7 @@ std::vector<FaceSource> FindSources(const std::string& family) {
       bool named = false;
       FcChar8* name = nullptr;
       for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+        if (n == 0) source.family = reinterpret_cast<const char*>(name);
         named = named || family == reinterpret_cast<const char*>(name);
       }
       // The family asked for comes first when it is installed, whatever else ranks higher.
@@ -194,6 +196,7 @@ class FreeTypeFont : public Font {
   int height() const override { return ascent_ + descent_; }
   int ascent() const override { return ascent_; }
   int averageCharWidth() const override { return averageCharWidth_; }
+  std::string family() const override { return sources_.empty() ? std::string() : sources_[0].family; }
 
   int measure(const std::string& utf8) const override {
     int width = 0;
