@@ -7,7 +7,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <array>
@@ -162,17 +161,13 @@ class FreeTypeFont : public Font {
  public:
   FreeTypeFont(std::vector<FaceSource> sources, int pixelSize) : sources_(std::move(sources)), pixelSize_(pixelSize) {
     std::lock_guard<std::mutex> lock(EngineMutex());
-    FT_Face face = faceAt(0);
+    FT_Face face = sources_.empty() ? nullptr : faceAt(0);
     if (face != nullptr) {
-      // Windows lays text out with the OS/2 table's ascent and descent, scaled to the em.
+      // The horizontal header's ascent and descent: for the Japanese gothics they add up to
+      // one em, so a line is as high as the pixel size, as with the original dialog font.
       long units = face->units_per_EM > 0 ? face->units_per_EM : 1;
       long ascentUnits = face->ascender;
       long descentUnits = -face->descender;
-      auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-      if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
-        ascentUnits = os2->usWinAscent;
-        descentUnits = os2->usWinDescent;
-      }
       ascent_ = static_cast<int>((ascentUnits * pixelSize_ * 2 + units) / (2 * units));
       descent_ = static_cast<int>((descentUnits * pixelSize_ * 2 + units) / (2 * units));
     } else {
