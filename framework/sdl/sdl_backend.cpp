@@ -1,0 +1,482 @@
+// The real-window backend on SDL2: one borderless OS window per top-level window (the
+// framework draws the frame), shown at an integer scale picked once from the display, with
+// nearest-neighbour pixels and mouse coordinates divided back to logical pixels.
+// Cannot: resize by the border, report focus changes or the wheel (the framework has no use
+// for them); without a window manager a caption drag does nothing and windows stay put.
+// Needs: SDL 2.0.22 or later and a display it can open (X11 or Wayland).
+#include "framework/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <map>
+
+#include "framework/wintypes.h"
+
+namespace fw {
+namespace {
+
+// ---- state -----------------------------------------------------------------------------------
+
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_Surface* scaled = nullptr;  // the last framebuffer presented, already scaled
+  int width = 0;                  // logical size of the framebuffer
+  int height = 0;
+  int scale = 1;
+  SDL_Rect dragArea{0, 0, 0, 0};  // logical, window-relative
+};
+
+struct SdlState {
+  int scale = 1;
+  std::map<WindowId, std::unique_ptr<SdlWindow>> windows;
+  std::map<Uint32, WindowId> bySdlId;
+  WindowId nextId = 1;
+};
+
+// The main dialog is about 600 x 540; a scale is only taken when this much fits the desktop.
+constexpr int kRoomWidth = 640;
+constexpr int kRoomHeight = 600;
+// Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
+constexpr int kCaretHeight = 16;
+
+// ---- translation tables ----------------------------------------------------------------------
+
+struct KeyRow {
+  SDL_Keycode sdl;
+  UINT vk;
+};
+
+constexpr KeyRow kKeys[] = {
+    {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, VK_TAB},
+    {SDLK_RETURN, VK_RETURN},
+    {SDLK_RETURN2, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},
+    {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_SPACE, VK_SPACE},
+    {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_END, VK_END},
+    {SDLK_HOME, VK_HOME},
+    {SDLK_LEFT, VK_LEFT},
+    {SDLK_UP, VK_UP},
+    {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},
+    {SDLK_DELETE, VK_DELETE},
+};
+
+// Keypad keys with NumLock off; with NumLock on they only type their digit (text input).
+constexpr KeyRow kKeypadNavigation[] = {
+    {SDLK_KP_1, VK_END},
+    {SDLK_KP_2, VK_DOWN},
+    {SDLK_KP_3, VK_NEXT},
+    {SDLK_KP_4, VK_LEFT},
+    {SDLK_KP_6, VK_RIGHT},
+    {SDLK_KP_7, VK_HOME},
+    {SDLK_KP_8, VK_UP},
+    {SDLK_KP_9, VK_PRIOR},
+    {SDLK_KP_PERIOD, VK_DELETE},
+};
+
+// Runs of keys that map to runs of virtual keys.
+struct KeyRangeRow {
+  SDL_Keycode first;
+  SDL_Keycode last;
+  UINT firstVk;
+};
+
+constexpr KeyRangeRow kKeyRanges[] = {
+    {SDLK_a, SDLK_z, VK_A},   // letters are their capitals, whatever the shift state
+    {SDLK_0, SDLK_9, 0x30},   // digits are themselves
+    {SDLK_F1, SDLK_F12, 0x70},  // VK_F1..VK_F12
+};
+
+struct ButtonRow {
+  Uint8 sdl;
+  int button;
+};
+
+constexpr ButtonRow kButtons[] = {
+    {SDL_BUTTON_LEFT, 1},
+    {SDL_BUTTON_MIDDLE, 2},
+    {SDL_BUTTON_RIGHT, 3},
+};
+
+UINT TranslateKey(SDL_Keycode key, Uint16 mod) {
+  for (const KeyRow& row : kKeys) {
+    if (row.sdl == key) return row.vk;
+  }
+  if ((mod & KMOD_NUM) == 0) {
+    for (const KeyRow& row : kKeypadNavigation) {
+      if (row.sdl == key) return row.vk;
+    }
+  }
+  for (const KeyRangeRow& row : kKeyRanges) {
+    if (key >= row.first && key <= row.last) return row.firstVk + static_cast<UINT>(key - row.first);
+  }
+  return 0;
+}
+
+int TranslateButton(Uint8 button) {
+  for (const ButtonRow& row : kButtons) {
+    if (row.sdl == button) return row.button;
+  }
+  return 0;
+}
+
+// Rounds toward minus infinity, so that a captured mouse left of the window stays negative.
+int ToLogical(int physical, int scale) {
+  return physical >= 0 ? physical / scale : -((-physical + scale - 1) / scale);
+}
+
+// ---- windows ---------------------------------------------------------------------------------
+
+// Picks the scale from the desktop: the DPI where the display reports a believable one, and
+// the desktop height, since many X servers claim 96 dpi on any screen.
+int PickScale() {
+  SDL_Rect usable;
+  SDL_DisplayMode mode;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    return 1;
+  }
+  int byHeight = mode.h / 1080;
+  int byDpi = 1;
+  float dpi = 0.0f;
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi >= 48.0f && dpi <= 960.0f) {
+    byDpi = static_cast<int>(dpi / 96.0f + 0.25f);
+  }
+  int scale = std::max(1, std::max(byHeight, byDpi));
+  while (scale > 1 && (kRoomWidth * scale > usable.w || kRoomHeight * scale > usable.h)) --scale;
+  return scale;
+}
+
+SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* point, void* data) {
+  const SdlWindow* w = static_cast<const SdlWindow*>(data);
+  SDL_Point logical{ToLogical(point->x, w->scale), ToLogical(point->y, w->scale)};
+  return SDL_PointInRect(&logical, &w->dragArea) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+// Puts the scaled framebuffer on the screen again; nothing to do before the first present.
+void Show(SdlWindow& w) {
+  if (!w.scaled) return;
+  SDL_Surface* target = SDL_GetWindowSurface(w.window);
+  if (!target) return;
+  SDL_BlitSurface(w.scaled, nullptr, target, nullptr);
+  SDL_UpdateWindowSurface(w.window);
+}
+
+// Each logical pixel becomes a scale x scale block.
+void ScaleInto(SDL_Surface* dst, const std::uint32_t* pixels, int width, int height, int scale) {
+  SDL_LockSurface(dst);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * width;
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(dst->pixels) +
+                                                 static_cast<std::size_t>(y) * scale * dst->pitch);
+    for (int x = 0; x < width; ++x) {
+      std::fill_n(row + x * scale, scale, src[x] & 0x00FFFFFF);
+    }
+    for (int k = 1; k < scale; ++k) {
+      SDL_memcpy(static_cast<Uint8*>(dst->pixels) + (static_cast<std::size_t>(y) * scale + k) * dst->pitch,
+                 row, static_cast<std::size_t>(width) * scale * 4);
+    }
+  }
+  SDL_UnlockSurface(dst);
+}
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() {
+    s_.scale = PickScale();
+    // Typing goes to the IME only while an edit has the focus.
+    SDL_StopTextInput();
+  }
+
+  ~SdlBackend() override {
+    for (auto& [id, w] : s_.windows) Release(*w);
+    SDL_Quit();
+  }
+
+  WindowId createWindow(int width, int height, int screenX, int screenY,
+                        const std::string& title) override {
+    auto w = std::make_unique<SdlWindow>();
+    w->scale = s_.scale;
+    w->width = std::max(1, width);
+    w->height = std::max(1, height);
+    w->window = SDL_CreateWindow(title.c_str(), screenX * s_.scale, screenY * s_.scale,
+                                 w->width * s_.scale, w->height * s_.scale,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    // Without an OS window every later call on id 0 does nothing.
+    if (!w->window) return 0;
+    SDL_SetWindowHitTest(w->window, HitTest, w.get());
+    WindowId id = s_.nextId++;
+    s_.bySdlId[SDL_GetWindowID(w->window)] = id;
+    s_.windows[id] = std::move(w);
+    return id;
+  }
+
+  void destroyWindow(WindowId id) override {
+    auto it = s_.windows.find(id);
+    if (it == s_.windows.end()) return;
+    s_.bySdlId.erase(SDL_GetWindowID(it->second->window));
+    Release(*it->second);
+    s_.windows.erase(it);
+  }
+
+  void showWindow(WindowId id, bool visible) override {
+    SdlWindow* w = Find(id);
+    if (!w) return;
+    if (visible) {
+      SDL_ShowWindow(w->window);
+      SDL_RaiseWindow(w->window);
+      Show(*w);
+    } else {
+      SDL_HideWindow(w->window);
+    }
+  }
+
+  void moveWindow(WindowId id, int screenX, int screenY) override {
+    if (SdlWindow* w = Find(id)) SDL_SetWindowPosition(w->window, screenX * s_.scale, screenY * s_.scale);
+  }
+
+  void setTitle(WindowId id, const std::string& title) override {
+    if (SdlWindow* w = Find(id)) SDL_SetWindowTitle(w->window, title.c_str());
+  }
+
+  void setIcon(WindowId id, const PixelImage& image) override {
+    SdlWindow* w = Find(id);
+    if (!w || image.width <= 0 || image.height <= 0) return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    for (int y = 0; y < image.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+      for (int x = 0; x < image.width; ++x) {
+        std::size_t i = static_cast<std::size_t>(y) * image.width + x;
+        bool clear = i < image.transparent.size() && image.transparent[i];
+        row[x] = clear ? 0 : 0xFF000000 | (image.pixels[i] & 0x00FFFFFF);
+      }
+    }
+    SDL_SetWindowIcon(w->window, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  void setDragArea(WindowId id, int x, int y, int width, int height) override {
+    if (SdlWindow* w = Find(id)) w->dragArea = SDL_Rect{x, y, width, height};
+  }
+
+  void windowPosition(WindowId id, int* screenX, int* screenY) override {
+    int x = 0;
+    int y = 0;
+    if (SdlWindow* w = Find(id)) SDL_GetWindowPosition(w->window, &x, &y);
+    *screenX = ToLogical(x, s_.scale);
+    *screenY = ToLogical(y, s_.scale);
+  }
+
+  void cursorPosition(int* screenX, int* screenY) override {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *screenX = ToLogical(x, s_.scale);
+    *screenY = ToLogical(y, s_.scale);
+  }
+
+  void screenSize(int* width, int* height) override {
+    SDL_Rect usable{0, 0, 640, 480};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    *width = usable.w / s_.scale;
+    *height = usable.h / s_.scale;
+  }
+
+  // ---- present -------------------------------------------------------------------------------
+
+  void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
+    SdlWindow* w = Find(id);
+    if (!w || !pixels || width <= 0 || height <= 0) return;
+    if (width != w->width || height != w->height || !w->scaled) {
+      if (width != w->width || height != w->height) {
+        SDL_SetWindowSize(w->window, width * s_.scale, height * s_.scale);
+        w->width = width;
+        w->height = height;
+      }
+      SDL_FreeSurface(w->scaled);
+      w->scaled = SDL_CreateRGBSurfaceWithFormat(0, width * s_.scale, height * s_.scale, 32,
+                                                 SDL_PIXELFORMAT_RGB888);
+      if (!w->scaled) return;
+    }
+    ScaleInto(w->scaled, pixels, width, height, s_.scale);
+    Show(*w);
+  }
+
+  // ---- events --------------------------------------------------------------------------------
+
+  void textInput(WindowId id, bool on, int caretX, int caretY) override {
+    if (!on) {
+      SDL_StopTextInput();
+      return;
+    }
+    SdlWindow* w = Find(id);
+    if (!w) return;
+    SDL_Rect caret{caretX * s_.scale, caretY * s_.scale, s_.scale, kCaretHeight * s_.scale};
+    SDL_SetTextInputRect(&caret);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  }
+
+  bool pollEvent(Event* event) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (Translate(e, event)) return true;
+    }
+    return false;
+  }
+
+  // ---- time ----------------------------------------------------------------------------------
+
+  std::uint64_t now() override { return SDL_GetTicks64(); }
+
+  void waitUntil(std::uint64_t deadline) override {
+    if (deadline == UINT64_MAX) {
+      SDL_WaitEvent(nullptr);
+      return;
+    }
+    Uint64 t = SDL_GetTicks64();
+    if (t >= deadline) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Uint64>(deadline - t, INT_MAX)));
+  }
+
+  LocalTime localTime() override {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return LocalTime{local.tm_hour, local.tm_min, local.tm_sec};
+  }
+
+ private:
+  SdlWindow* Find(WindowId id) {
+    auto it = s_.windows.find(id);
+    return it == s_.windows.end() ? nullptr : it->second.get();
+  }
+
+  WindowId FromSdl(Uint32 sdlId) const {
+    auto it = s_.bySdlId.find(sdlId);
+    return it == s_.bySdlId.end() ? 0 : it->second;
+  }
+
+  static void Release(SdlWindow& w) {
+    SDL_FreeSurface(w.scaled);
+    w.scaled = nullptr;
+    SDL_DestroyWindow(w.window);
+    w.window = nullptr;
+  }
+
+  static void Modifiers(Uint16 mod, Event* out) {
+    out->shift = (mod & KMOD_SHIFT) != 0;
+    out->ctrl = (mod & KMOD_CTRL) != 0;
+    out->alt = (mod & KMOD_ALT) != 0;
+  }
+
+  // Fills *out from an SDL event; false for events the framework does not take (those the
+  // backend handles itself, like repainting an uncovered window, included).
+  bool Translate(const SDL_Event& e, Event* out) {
+    *out = Event{};
+    switch (e.type) {
+      case SDL_QUIT:
+        out->type = Event::Type::Quit;
+        return true;
+      case SDL_WINDOWEVENT:
+        out->window = FromSdl(e.window.windowID);
+        if (out->window == 0) return false;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          out->type = Event::Type::Close;
+          return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(*Find(out->window));
+        return false;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The scaled copies live in system memory; put them up again.
+        for (auto& [id, w] : s_.windows) Show(*w);
+        return false;
+      case SDL_MOUSEMOTION:
+        out->type = Event::Type::MouseMove;
+        out->window = FromSdl(e.motion.windowID);
+        out->x = ToLogical(e.motion.x, s_.scale);
+        out->y = ToLogical(e.motion.y, s_.scale);
+        Modifiers(static_cast<Uint16>(SDL_GetModState()), out);
+        return out->window != 0;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        out->type = e.type == SDL_MOUSEBUTTONDOWN ? Event::Type::MouseDown : Event::Type::MouseUp;
+        out->window = FromSdl(e.button.windowID);
+        out->button = TranslateButton(e.button.button);
+        out->x = ToLogical(e.button.x, s_.scale);
+        out->y = ToLogical(e.button.y, s_.scale);
+        Modifiers(static_cast<Uint16>(SDL_GetModState()), out);
+        return out->window != 0 && out->button != 0;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        out->type = e.type == SDL_KEYDOWN ? Event::Type::KeyDown : Event::Type::KeyUp;
+        out->window = FromSdl(e.key.windowID);
+        out->key = TranslateKey(e.key.keysym.sym, e.key.keysym.mod);
+        Modifiers(e.key.keysym.mod, out);
+        return out->key != 0;
+      case SDL_TEXTINPUT:
+        out->type = Event::Type::Text;
+        out->window = FromSdl(e.text.windowID);
+        out->text = e.text.text;
+        return !out->text.empty();
+      case SDL_TEXTEDITING:
+        out->type = Event::Type::Composition;
+        out->window = FromSdl(e.edit.windowID);
+        out->text = e.edit.text;
+        return true;
+      case SDL_TEXTEDITING_EXT:
+        // A composition too long for SDL_TEXTEDITING; the text is ours to free.
+        out->type = Event::Type::Composition;
+        out->window = FromSdl(e.editExt.windowID);
+        if (e.editExt.text) {
+          out->text = e.editExt.text;
+          SDL_free(e.editExt.text);
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  SdlState s_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenSdlBackend(std::string* error) {
+  // The framework's close box and Esc end the program, not the last window going away.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A small desktop game: let the screen saver run and the compositor keep compositing.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A click on an inactive window presses what it lands on, as classic dialogs do.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  if (SDL_GetNumVideoDisplays() < 1) {
+    *error = "the window system has no screen";
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<SdlBackend>();
+}
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+// The real-window backend: top-level windows on the desktop through SDL2. Nothing of SDL
+// shows here, so the program's entry point is the only code that names it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/backend.h"
+
+namespace fw {
+
+// Opens the display and returns the backend on it; nullptr with *error set (what the window
+// system said) when there is no display to open.
+std::unique_ptr<Backend> OpenSdlBackend(std::string* error);
+
+}  // namespace fw

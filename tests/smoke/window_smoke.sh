@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The real window on a private X server: starts poterin, checks its caption and its field by
+# screenshot, and ends it through the "終了" button and through Esc, each of which must end
+# the program with status 0. A second server with a tall screen checks the 2x scale, where
+# the same click lands only if mouse coordinates are divided back.
+# Usage: window_smoke.sh PATH/TO/poterin. Screenshots land in the working directory.
+set -euo pipefail
+
+if [[ $# -ne 1 || ! -x $1 ]]; then
+  echo "usage: $0 PATH/TO/poterin" >&2
+  exit 2
+fi
+poterin=$(realpath "$1")
+shots=$PWD
+for tool in Xvfb xdotool import convert od; do
+  command -v "$tool" >/dev/null || { echo "window_smoke: $tool is not installed (./test.sh installs it)" >&2; exit 1; }
+done
+
+# Where the main dialog's parts lie, window-relative at 1x: the frame is 3 pixels and the
+# caption 19, so the client area starts at (3, 22); the field's white client area at client
+# (20, 20); button 1 "終了" covers client x 90..155, y 407..453.
+readonly client_x=3 client_y=22
+readonly exit_button_x=$((client_x + 122)) exit_button_y=$((client_y + 430))
+readonly title="ぽてりん Ver.1.0"
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window_smoke: $*" >&2
+  if [[ -n $game_pid && -s $tmp/game.log ]]; then
+    echo "--- poterin's stderr:" >&2
+    cat "$tmp/game.log" >&2
+  fi
+  exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds or the seconds run out.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# start_server WIDTH HEIGHT: a fresh Xvfb on a free display number; sets DISPLAY.
+screen_width=0
+start_server() {
+  stop_server
+  screen_width=$1
+  : >"$tmp/displayfd"
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset \
+    3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for 10 test -s "$tmp/displayfd" || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
+}
+
+stop_server() {
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
+
+# shoot FILE: the whole screen as a PNG and as raw RGB beside it for reading pixels.
+shoot() {
+  import -window root "$1" && convert "$1" -depth 8 "rgb:$tmp/screen.rgb"
+}
+
+# pixel X Y: "R G B" of a screen pixel in the last shot.
+pixel() {
+  od -An -tu1 -j $((($2 * screen_width + $1) * 3)) -N3 "$tmp/screen.rgb" | xargs
+}
+
+# The window is found, and shows its caption (active: navy, or its gradient toward light blue).
+window=""
+win_x=0
+win_y=0
+caption_drawn() {
+  shoot "$tmp/shot.png" || return 1
+  local r g b
+  read -r r g b <<<"$(pixel $((win_x + 450 * scale)) $((win_y + 8 * scale)))"
+  ((b >= 128 && r <= 32 && b > g))
+}
+
+find_window() {
+  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
+  [[ -n $window ]]
+}
+
+# launch: starts poterin in a scratch directory and waits for its drawn window.
+launch() {
+  mkdir -p "$tmp/work"
+  (cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$poterin") 2>"$tmp/game.log" &
+  game_pid=$!
+  wait_for 15 find_window || fail "no window of poterin appeared"
+  local name
+  name=$(xdotool getwindowname "$window")
+  [[ $name == "$title" ]] || fail "window title is '$name', not '$title'"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  win_x=$X
+  win_y=$Y
+  wait_for 10 caption_drawn || fail "the caption was not drawn in the active colour"
+}
+
+# expect_white CLIENT_X CLIENT_Y: a pixel of the field's client area is white.
+expect_white() {
+  local x=$((win_x + (client_x + $1) * scale)) y=$((win_y + (client_y + $2) * scale))
+  local rgb
+  rgb=$(pixel "$x" "$y")
+  [[ $rgb == "255 255 255" ]] || fail "field pixel at client ($1, $2) is ($rgb), not white (scale $scale)"
+}
+
+# expect_exit HOW: the program ends within 5 seconds with status 0.
+expect_exit() {
+  wait_for 5 eval '! kill -0 "$game_pid" 2>/dev/null' || fail "poterin still runs 5 s after $1"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  ((status == 0)) || fail "poterin ended with status $status after $1"
+}
+
+click_exit_button() {
+  xdotool mousemove $((win_x + exit_button_x * scale)) $((win_y + exit_button_y * scale))
+  xdotool click 1
+}
+
+press_escape() {
+  xdotool mousemove $((win_x + 100 * scale)) $((win_y + 100 * scale))
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key Escape
+}
+
+# 1x: picture, then "終了"; then Esc.
+scale=1
+start_server 1024 768
+launch
+cp "$tmp/shot.png" "$shots/window_smoke.png"
+((X >= 0 && Y >= 0 && WIDTH > 0 && HEIGHT > 0)) || fail "odd window geometry ${WIDTH}x${HEIGHT}+$X+$Y"
+expect_white 30 30
+expect_white 300 300
+click_exit_button
+expect_exit "a click on 終了"
+width_1x=$WIDTH height_1x=$HEIGHT
+
+launch
+press_escape
+expect_exit "Esc"
+
+# 2x: a desktop twice as tall as a common one gets double-size pixels.
+start_server 1920 2160
+scale=2
+launch
+cp "$tmp/shot.png" "$shots/window_smoke_2x.png"
+((WIDTH == 2 * width_1x && HEIGHT == 2 * height_1x)) ||
+  fail "2x window is ${WIDTH}x${HEIGHT}, 1x was ${width_1x}x${height_1x}"
+expect_white 30 30
+expect_white 300 300
+click_exit_button
+expect_exit "a click on 終了 at 2x"
+
+echo "window_smoke: passed"
