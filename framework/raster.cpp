@@ -4,6 +4,7 @@
 #include "framework/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,9 +31,25 @@ std::uint32_t* Row(const Surface& s, int logicalY) {
   return s.pixels + static_cast<std::ptrdiff_t>(logicalY + s.originY) * s.stride + s.originX;
 }
 
+// Fills n pixels from p. Long runs go out in blocks of constant size, which the compiler
+// turns into wide stores even where it would not vectorise a loop (the 30-pixel pen's rows
+// are 145 pixels long).
+void FillPixels(std::uint32_t* p, int n, std::uint32_t pixel) {
+  constexpr int kBlock = 16;
+  if (n < kBlock) {
+    for (int i = 0; i < n; ++i) p[i] = pixel;
+    return;
+  }
+  std::uint32_t block[kBlock];
+  for (std::uint32_t& b : block) b = pixel;
+  int i = 0;
+  for (; i + kBlock <= n; i += kBlock) std::memcpy(p + i, block, sizeof block);
+  std::memcpy(p + n - kBlock, block, sizeof block);  // the tail, overlapping what is done
+}
+
 // Fills [x0, x1] of one logical row, all of it inside the clip.
 void FillSpan(const Surface& s, int y, int x0, int x1, std::uint32_t pixel) {
-  std::fill(Row(s, y) + x0, Row(s, y) + x1 + 1, pixel);
+  FillPixels(Row(s, y) + x0, x1 - x0 + 1, pixel);
 }
 
 // Floor division for a positive divisor.
@@ -90,6 +107,7 @@ class LinePixels {
   // |minor offset| of major step i: i * minor / major rounded to nearest, the tie towards the
   // smaller coordinate (down in magnitude when the minor axis grows, up when it shrinks).
   static long long MinorOffset(long long i, long long minor, long long major, int sign) {
+    if (minor == 0) return 0;  // axis lines, the common case: no division
     return sign > 0 ? (2 * i * minor + major - 1) / (2 * major) : (2 * i * minor + major) / (2 * major);
   }
   // The first major step whose minor offset is k (x-major lines only).
@@ -117,21 +135,66 @@ class LinePixels {
 // centre ever lies on the circle: for odd w the left side is a sum of two even squares and w^2
 // is odd; for even w it is a sum of two odd squares (2 mod 4) and w^2 is a multiple of 4.
 struct Footprint {
-  explicit Footprint(int width) : w(std::max(width, 1)), lo(-(w - 1) / 2), hi(w / 2), s(lo + hi) {}
+  explicit Footprint(int width) : w(std::max(width, 1)), lo(-(w - 1) / 2), hi(w / 2), s(lo + hi) {
+    if (w <= kTabled) table = Table().rows.data() + Table().first[w];
+  }
+  // The columns lo .. hi of footprint row d (lo <= d <= hi).
   void row(int d, int* left, int* right) const {
+    if (table != nullptr) {
+      *left = table[d - lo].left;
+      *right = table[d - lo].right;
+    } else {
+      Compute(w, d, left, right);
+    }
+  }
+
+  static void Compute(int w, int d, int* left, int* right) {
+    int s = -(w - 1) / 2 + w / 2;
     long long e = 2LL * d - s;
     long long rem = static_cast<long long>(w) * w - e * e;  // > 0 for every d in lo .. hi
     long long t = static_cast<long long>(std::sqrt(static_cast<double>(rem)));
     while (t * t >= rem) --t;
     while ((t + 1) * (t + 1) < rem) ++t;
-    if ((t - s) % 2 != 0) --t;  // t must have the parity of s
+    if ((t - s) % 2 != 0) --t;  // t = 2dx - s has the parity of s
     *left = static_cast<int>((s - t) / 2);
     *right = static_cast<int>((s + t) / 2);
   }
+
   int w;
   int lo;
   int hi;
   int s;
+
+ private:
+  // Pens up to this width keep their rows in a table made once: the game's pens are 1, 2 and
+  // 30 pixels wide, and a square root per row would cost more than the row's pixels.
+  static constexpr int kTabled = 64;
+  struct Span {
+    std::int16_t left;
+    std::int16_t right;
+  };
+  struct Rows {
+    std::array<int, kTabled + 1> first{};  // where width w's rows start
+    std::array<Span, kTabled * (kTabled + 1) / 2> rows{};
+  };
+  static const Rows& Table() {
+    static const Rows rows = [] {
+      Rows made;
+      int at = 0;
+      for (int w = 1; w <= kTabled; ++w) {
+        made.first[w] = at;
+        for (int d = -(w - 1) / 2; d <= w / 2; ++d, ++at) {
+          int left;
+          int right;
+          Compute(w, d, &left, &right);
+          made.rows[at] = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(right)};
+        }
+      }
+      return made;
+    }();
+    return rows;
+  }
+  const Span* table = nullptr;
 };
 
 }  // namespace
@@ -168,7 +231,7 @@ void FillRect(const Surface& s, const CRect& r, COLORREF color) {
   int bottom = std::min(r.bottom, c.bottom);
   if (left >= right || top >= bottom) return;
   std::uint32_t pixel = ToPixel(color);
-  for (int y = top; y < bottom; ++y) std::fill(Row(s, y) + left, Row(s, y) + right, pixel);
+  for (int y = top; y < bottom; ++y) FillPixels(Row(s, y) + left, right - left, pixel);
 }
 
 void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
@@ -223,34 +286,59 @@ void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLOR
   long long top = std::max<long long>(yMin + pen.lo, c.top);
   long long bottom = std::min<long long>(yMax + pen.hi, c.bottom - 1L);
 
+  auto fill = [&](long long r, long long left, long long right) {
+    long long from = std::max<long long>(left, c.left);
+    long long to = std::min<long long>(right, c.right - 1L);
+    if (from <= to) FillSpan(s, static_cast<int>(r), static_cast<int>(from), static_cast<int>(to), pixel);
+  };
+
   // Every row of the stroke is the union of the footprint rows stamped on it. The line's
   // pixels are 8-connected and every footprint row holds the footprint's middle column, so
   // neighbouring stamps touch and the union is one span: its outermost ends.
-  for (long long r = top; r <= bottom; ++r) {
+  auto unionRow = [&](long long r) {
     long long dFrom = std::max<long long>(pen.lo, r - yMax);
     long long dTo = std::min<long long>(pen.hi, r - yMin);
     long long spanLeft = 0;
     long long spanRight = -1;
-    bool any = false;
     for (long long d = dFrom; d <= dTo; ++d) {
-      long long k = (r - d - line.y0()) * line.sy();
       long long left;
       long long right;
-      line.rowSpan(k, &left, &right);
+      line.rowSpan((r - d - line.y0()) * line.sy(), &left, &right);
       int footLeft;
       int footRight;
       pen.row(static_cast<int>(d), &footLeft, &footRight);
-      left += footLeft;
-      right += footRight;
-      if (!any || left < spanLeft) spanLeft = left;
-      if (!any || right > spanRight) spanRight = right;
-      any = true;
+      if (d == dFrom || left + footLeft < spanLeft) spanLeft = left + footLeft;
+      if (d == dFrom || right + footRight > spanRight) spanRight = right + footRight;
     }
-    if (!any) continue;
-    long long from = std::max<long long>(spanLeft, c.left);
-    long long to = std::min<long long>(spanRight, c.right - 1L);
-    if (from > to) continue;
-    FillSpan(s, static_cast<int>(r), static_cast<int>(from), static_cast<int>(to), pixel);
+    fill(r, spanLeft, spanRight);
+  };
+
+  if (x0 == x1) {
+    // Vertical: once every footprint row reaches a row, the span is the footprint's width.
+    long long innerTop = std::max(top, yMin + pen.hi);
+    long long innerBottom = std::min(bottom, yMax + pen.lo);
+    for (long long r = top; r <= bottom; ++r) {
+      if (r == innerTop && innerTop <= innerBottom) {
+        long long from = std::max<long long>(static_cast<long long>(x0) + pen.lo, c.left);
+        long long to = std::min<long long>(static_cast<long long>(x0) + pen.hi, c.right - 1L);
+        if (from <= to) {
+          std::uint32_t* row = Row(s, static_cast<int>(r)) + from;
+          int n = static_cast<int>(to - from + 1);
+          for (long long k = r; k <= innerBottom; ++k, row += s.stride) {
+            if (n <= 4) {  // the 2-pixel bars: no call per row
+              for (int i = 0; i < n; ++i) row[i] = pixel;
+            } else {
+              FillPixels(row, n, pixel);
+            }
+          }
+        }
+        r = innerBottom + 1;
+        if (r > bottom) break;
+      }
+      unionRow(r);
+    }
+  } else {
+    for (long long r = top; r <= bottom; ++r) unionRow(r);
   }
 }
 
