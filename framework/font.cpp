@@ -22,26 +22,28 @@ namespace fw {
 
 namespace {
 
-// Guards the FreeType library, every face and every fontconfig call.
-std::mutex& EngineMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// Everything the fonts share, made on first use and taken down at exit in order: the fonts,
+// then FreeType, then fontconfig, whose loaded configuration would otherwise outlive us.
+struct Engine {
+  Engine() {
+    if (FcInit()) config = FcConfigGetCurrent();
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~Engine() {
+    fonts.clear();
+    if (library != nullptr) FT_Done_FreeType(library);
+    if (config != nullptr) FcFini();
+  }
+  std::mutex mutex;  // guards FreeType, every face and every fontconfig call
+  FT_Library library = nullptr;
+  FcConfig* config = nullptr;
+  std::mutex fontsMutex;
+  std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts;  // by face name and size
+};
 
-// Call with EngineMutex held.
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library made = nullptr;
-    if (FT_Init_FreeType(&made) != 0) made = nullptr;
-    return made;
-  }();
-  return library;
-}
-
-// Call with EngineMutex held.
-FcConfig* Config() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  return config;
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -110,10 +112,10 @@ std::string Substitute(const std::string& faceName) {
   return faceName;
 }
 
-// Fonts for a family, best first, Japanese coverage preferred. Call with EngineMutex held.
+// Fonts for a family, best first, Japanese coverage preferred. Call with the engine locked.
 std::vector<FaceSource> FindSources(const std::string& family) {
   std::vector<FaceSource> sources;
-  FcConfig* config = Config();
+  FcConfig* config = TheEngine().config;
   if (config == nullptr) return sources;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -159,8 +161,9 @@ std::vector<FaceSource> FindSources(const std::string& family) {
 
 class FreeTypeFont : public Font {
  public:
-  FreeTypeFont(std::vector<FaceSource> sources, int pixelSize) : sources_(std::move(sources)), pixelSize_(pixelSize) {
-    std::lock_guard<std::mutex> lock(EngineMutex());
+  FreeTypeFont(Engine& engine, std::vector<FaceSource> sources, int pixelSize)
+      : engine_(engine), sources_(std::move(sources)), pixelSize_(pixelSize) {
+    std::lock_guard<std::mutex> lock(engine_.mutex);
     FT_Face face = sources_.empty() ? nullptr : faceAt(0);
     if (face != nullptr) {
       // The horizontal header's ascent and descent: for the Japanese gothics they add up to
@@ -181,7 +184,7 @@ class FreeTypeFont : public Font {
   }
 
   ~FreeTypeFont() override {
-    std::lock_guard<std::mutex> lock(EngineMutex());
+    std::lock_guard<std::mutex> lock(engine_.mutex);
     for (FaceSource& source : sources_) {
       if (source.face != nullptr) FT_Done_Face(source.face);
       if (source.charset != nullptr) FcCharSetDestroy(source.charset);
@@ -216,11 +219,11 @@ class FreeTypeFont : public Font {
   }
 
  private:
-  // Call with EngineMutex held.
+  // Call with the engine locked.
   FT_Face faceAt(std::size_t i) {
     FaceSource& source = sources_[i];
-    if (source.face == nullptr && Library() != nullptr) {
-      if (FT_New_Face(Library(), source.file.c_str(), source.index, &source.face) != 0) {
+    if (source.face == nullptr && engine_.library != nullptr) {
+      if (FT_New_Face(engine_.library, source.file.c_str(), source.index, &source.face) != 0) {
         source.face = nullptr;
       } else if (FT_Set_Pixel_Sizes(source.face, 0, static_cast<FT_UInt>(pixelSize_)) != 0) {
         FT_Done_Face(source.face);
@@ -232,7 +235,7 @@ class FreeTypeFont : public Font {
 
   // Renders c from the first font that has it: this font's own file, then the others that
   // fontconfig offered for Japanese, so a missing glyph never shows as a box. Control
-  // characters take no space. Call with EngineMutex held.
+  // characters take no space. Call with the engine locked.
   Glyph render(char32_t c) {
     Glyph glyph;
     if (c < 0x20 || c == 0x7F) return glyph;
@@ -276,11 +279,12 @@ class FreeTypeFont : public Font {
     std::unique_lock<std::shared_mutex> write(cacheMutex_);
     auto found = cache_.find(c);
     if (found != cache_.end()) return *found->second;
-    std::lock_guard<std::mutex> lock(EngineMutex());
+    std::lock_guard<std::mutex> lock(engine_.mutex);
     auto made = std::make_unique<Glyph>(const_cast<FreeTypeFont*>(this)->render(c));
     return *cache_.emplace(c, std::move(made)).first->second;
   }
 
+  Engine& engine_;
   std::vector<FaceSource> sources_;
   int pixelSize_;
   int ascent_ = 0;
@@ -294,30 +298,30 @@ class FreeTypeFont : public Font {
 }  // namespace
 
 const Font* Font::Get(const std::string& faceName, int pointSize) {
-  static std::mutex registryMutex;
-  static std::map<std::pair<std::string, int>, std::unique_ptr<FreeTypeFont>> registry;
-  std::lock_guard<std::mutex> lock(registryMutex);
+  Engine& engine = TheEngine();
+  std::lock_guard<std::mutex> lock(engine.fontsMutex);
   auto key = std::make_pair(faceName, pointSize);
-  auto found = registry.find(key);
-  if (found != registry.end()) return found->second.get();
+  auto found = engine.fonts.find(key);
+  if (found != engine.fonts.end()) return found->second.get();
   // Points at 96 dots per inch, rounded: 9 pt is 12 pixels, 10 pt is 13.
   int pixelSize = std::max(1, (pointSize * 96 + 36) / 72);
   std::vector<FaceSource> sources;
   {
-    std::lock_guard<std::mutex> engine(EngineMutex());
+    std::lock_guard<std::mutex> locked(engine.mutex);
     sources = FindSources(Substitute(faceName));
   }
-  auto font = std::make_unique<FreeTypeFont>(std::move(sources), pixelSize);
+  auto font = std::make_unique<FreeTypeFont>(engine, std::move(sources), pixelSize);
   const Font* result = font.get();
-  registry.emplace(key, std::move(font));
+  engine.fonts.emplace(key, std::move(font));
   return result;
 }
 
 bool Font::JapaneseFontAvailable(std::string* hint) {
   bool available = false;
   {
-    std::lock_guard<std::mutex> engine(EngineMutex());
-    FcConfig* config = Config();
+    Engine& engine = TheEngine();
+    std::lock_guard<std::mutex> locked(engine.mutex);
+    FcConfig* config = engine.config;
     if (config != nullptr) {
       FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
       FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);

@@ -135,7 +135,7 @@ class LinePixels {
 // centre ever lies on the circle: for odd w the left side is a sum of two even squares and w^2
 // is odd; for even w it is a sum of two odd squares (2 mod 4) and w^2 is a multiple of 4.
 struct Footprint {
-  explicit Footprint(int width) : w(std::max(width, 1)), lo(-(w - 1) / 2), hi(w / 2), s(lo + hi) {
+  explicit Footprint(int width) : w(std::clamp(width, 1, 32767)), lo(-(w - 1) / 2), hi(w / 2), s(lo + hi) {
     if (w <= kTabled) table = Table().rows.data() + Table().first[w];
   }
   // The columns lo .. hi of footprint row d (lo <= d <= hi).
@@ -272,6 +272,12 @@ void DrawImage(const Surface& dst, int x, int y, const PixelImage& image) {
 }
 
 void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF color) {
+  // Like GDI, coordinates are good for 27 bits; beyond that a line is not drawn at all, which
+  // keeps every product in the step arithmetic inside 64 bits.
+  constexpr int kLimit = 1 << 27;
+  for (int v : {x0, y0, x1, y1}) {
+    if (v < -kLimit || v > kLimit) return;
+  }
   LinePixels line(x0, y0, x1, y1);
   if (line.empty()) return;
   Footprint pen(width);

@@ -55,6 +55,8 @@ void DrawImage(const Surface& dst, int x, int y, const PixelImage& image);
 // So w = 2 and w = 3 are full 2 x 2 and 3 x 3 squares, w = 4 is 4 x 4 less its corners, and
 // w = 30 has rows 8 pixels wide (offsets -3 .. 4) at its top and bottom and 30 in its middle.
 // A vertical 2-pixel line from (x, t) to (x, 32) covers columns x and x + 1, rows t .. 32.
+// Pens wider than 32767 pixels draw as 32767. As in GDI, coordinates are good for 27 bits: a
+// line with an end beyond +-2^27 is not drawn.
 void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF color);
 
 // Text in a font, without anti-aliasing (framework/font.cpp).

@@ -111,7 +111,9 @@ TEST(Font, JapaneseTextDrawsWhereItMeasures) {
     for (int y = 0; y < 20; ++y) {
       for (int x = 0; x < 200; ++x) {
         bool inside = x >= 3 && x < 3 + advance && y >= 1 && y < 1 + font->height();
-        if (!inside) EXPECT_EQ(page.pixels[y * 200 + x], kPaper) << x << "," << y;
+        if (!inside) {
+          EXPECT_EQ(page.pixels[y * 200 + x], kPaper) << x << "," << y;
+        }
       }
     }
   }
@@ -166,7 +168,9 @@ TEST(Font, DrawingIsClipped) {
   EXPECT_GT(page.inked(), 0);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 60; ++x) {
-      if (!page.surface.clip.PtInRect(CPoint(x, y))) EXPECT_EQ(page.pixels[y * 60 + x], kPaper) << x << "," << y;
+      if (!page.surface.clip.PtInRect(CPoint(x, y))) {
+        EXPECT_EQ(page.pixels[y * 60 + x], kPaper) << x << "," << y;
+      }
     }
   }
 }
