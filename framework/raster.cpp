@@ -27,8 +27,9 @@ CRect LogicalClip(const Surface& s) {
   return c;
 }
 
-std::uint32_t* Row(const Surface& s, int logicalY) {
-  return s.pixels + static_cast<std::ptrdiff_t>(logicalY + s.originY) * s.stride + s.originX;
+// The buffer address of logical (x, y), which must lie inside the clip.
+std::uint32_t* At(const Surface& s, long long x, long long y) {
+  return s.pixels + static_cast<std::ptrdiff_t>(y + s.originY) * s.stride + static_cast<std::ptrdiff_t>(x + s.originX);
 }
 
 // Fills n pixels from p. Long runs go out in blocks of constant size, which the compiler
@@ -49,7 +50,7 @@ void FillPixels(std::uint32_t* p, int n, std::uint32_t pixel) {
 
 // Fills [x0, x1] of one logical row, all of it inside the clip.
 void FillSpan(const Surface& s, int y, int x0, int x1, std::uint32_t pixel) {
-  FillPixels(Row(s, y) + x0, x1 - x0 + 1, pixel);
+  FillPixels(At(s, x0, y), x1 - x0 + 1, pixel);
 }
 
 // Floor division for a positive divisor.
@@ -231,7 +232,7 @@ void FillRect(const Surface& s, const CRect& r, COLORREF color) {
   int bottom = std::min(r.bottom, c.bottom);
   if (left >= right || top >= bottom) return;
   std::uint32_t pixel = ToPixel(color);
-  for (int y = top; y < bottom; ++y) FillPixels(Row(s, y) + left, right - left, pixel);
+  for (int y = top; y < bottom; ++y) FillPixels(At(s, left, y), right - left, pixel);
 }
 
 void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
@@ -245,12 +246,13 @@ void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, in
   if (left >= right || top >= bottom) return;
   int cols = static_cast<int>(right - left);
   auto copyRow = [&](long long j) {
-    const std::uint32_t* from = Row(src, static_cast<int>(sy + j)) + sx + left;
-    std::uint32_t* to = Row(dst, static_cast<int>(y + j)) + x + left;
+    const std::uint32_t* from = At(src, sx + left, sy + j);
+    std::uint32_t* to = At(dst, x + left, y + j);
     std::memmove(to, from, static_cast<std::size_t>(cols) * sizeof(std::uint32_t));
   };
   // Within one buffer, copy rows in the order that never reads a row already overwritten.
-  bool backwards = dst.pixels == src.pixels && y + top > sy + top;
+  bool backwards = dst.pixels == src.pixels &&
+                   At(dst, x + left, y + top) > At(src, sx + left, sy + top);
   if (backwards) {
     for (long long j = bottom - 1; j >= top; --j) copyRow(j);
   } else {
@@ -261,12 +263,14 @@ void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, in
 void DrawImage(const Surface& dst, int x, int y, const PixelImage& image) {
   CRect c = LogicalClip(dst);
   bool masked = image.transparent.size() == image.pixels.size();
-  for (int j = std::max(0, c.top - y); j < image.height && y + j < c.bottom; ++j) {
-    std::uint32_t* row = Row(dst, y + j);
-    for (int i = std::max(0, c.left - x); i < image.width && x + i < c.right; ++i) {
-      std::size_t at = static_cast<std::size_t>(j) * image.width + i;
-      if (masked && image.transparent[at]) continue;
-      row[x + i] = image.pixels[at];
+  long long fromX = std::max<long long>(0, static_cast<long long>(c.left) - x);
+  long long toX = std::min<long long>(image.width, static_cast<long long>(c.right) - x);
+  long long fromY = std::max<long long>(0, static_cast<long long>(c.top) - y);
+  long long toY = std::min<long long>(image.height, static_cast<long long>(c.bottom) - y);
+  for (long long j = fromY; j < toY; ++j) {
+    for (long long i = fromX; i < toX; ++i) {
+      std::size_t at = static_cast<std::size_t>(j * image.width + i);
+      if (!masked || !image.transparent[at]) *At(dst, x + i, y + j) = image.pixels[at];
     }
   }
 }
@@ -328,7 +332,7 @@ void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLOR
         long long from = std::max<long long>(static_cast<long long>(x0) + pen.lo, c.left);
         long long to = std::min<long long>(static_cast<long long>(x0) + pen.hi, c.right - 1L);
         if (from <= to) {
-          std::uint32_t* row = Row(s, static_cast<int>(r)) + from;
+          std::uint32_t* row = At(s, from, r);
           int n = static_cast<int>(to - from + 1);
           for (long long k = r; k <= innerBottom; ++k, row += s.stride) {
             if (n <= 4) {  // the 2-pixel bars: no call per row

@@ -363,12 +363,36 @@ TEST(Raster, BlitCopiesOnlyWhereBothSourceAndDestinationAreInside) {
   }
 }
 
-TEST(Raster, BlitWithinOneBufferCopiesOverlappingRowsIntact) {
-  fw::PixelImage image = Numbered(6, 6);
-  fw::Surface s = fw::WholeImage(image);
-  fw::Blit(s, 1, 1, 4, 4, s, 0, 0);  // move down-right onto itself
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(image.pixels[(y + 1) * 6 + x + 1], NumberedAt(x, y));
+TEST(Raster, BlitWithinOneBufferCopiesOverlappingRectanglesIntact) {
+  // A 4 x 4 block moved onto itself in each direction, once through one view and once from a
+  // second view of the same buffer whose origin lies elsewhere.
+  struct Case {
+    int dx, dy;
+    bool secondView;
+    const char* label;
+  } cases[] = {
+      {1, 1, false, "down-right"}, {-1, -1, false, "up-left"}, {2, 0, false, "right within rows"},
+      {0, -2, false, "up"},        {1, -1, true, "up-right from another view"},
+      {-1, 2, true, "down-left from another view"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fw::PixelImage image = Numbered(8, 8);
+    fw::Surface s = fw::WholeImage(image);
+    fw::Surface from = s;
+    int sx = 2;
+    int sy = 2;
+    if (c.secondView) {
+      from.originX = 2;
+      from.originY = 2;
+      sx = sy = 0;
+    }
+    fw::Blit(s, 2 + c.dx, 2 + c.dy, 4, 4, from, sx, sy);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(image.pixels[(y + 2 + c.dy) * 8 + x + 2 + c.dx], NumberedAt(x + 2, y + 2)) << x << "," << y;
+      }
+    }
   }
 }
 
