@@ -26,6 +26,7 @@ struct Event {
     Close,        // the window system asks the window to close (close box of the OS, Alt+F4)
     Expose,       // the window must be presented again
     Quit,         // the program is asked to end (signal, session end)
+    Wheel,        // x, y: where the cursor is; wheel: steps, positive away from the user
   };
   Type type = Type::None;
   WindowId window = 0;
@@ -36,6 +37,7 @@ struct Event {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
+  int wheel = 0;
   std::string text;
 };
 

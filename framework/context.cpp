@@ -1,0 +1,69 @@
+// The framework's state is per thread: the lab runs independent games on several threads,
+// each with its own backend, windows, queue and timers. Nothing here is shared.
+#include "framework/application.h"
+#include "framework/window.h"
+
+namespace fw {
+namespace {
+
+thread_local Backend* tlsBackend = nullptr;
+
+}  // namespace
+
+void SetBackend(Backend* backend) { tlsBackend = backend; }
+Backend* CurrentBackend() { return tlsBackend; }
+
+Context& Ctx() {
+  thread_local Context context;
+  return context;
+}
+
+bool IsLive(const Window* w) {
+  if (!w) return false;
+  for (const auto& p : Ctx().windows) {
+    if (p.get() == w) return p->alive;
+  }
+  return false;
+}
+
+void CollectDeadWindows() {
+  Context& c = Ctx();
+  if (c.dispatchDepth != 0 || c.dead.empty()) return;
+  for (auto it = c.posted.begin(); it != c.posted.end();) {
+    it = it->window->alive ? it + 1 : c.posted.erase(it);
+  }
+  c.dead.clear();
+}
+
+void ResetDefaultApp();
+
+void ResetThreadState() {
+  Context& c = Ctx();
+  for (auto& w : c.windows) {
+    w->alive = false;
+    if (w->cwnd && w->cwnd->m_hWnd == w.get()) w->cwnd->m_hWnd = nullptr;
+    if (w->ownView) w->ownView->m_hWnd = nullptr;
+    if (w->backendId != 0 && tlsBackend) tlsBackend->destroyWindow(w->backendId);
+    w->backendId = 0;
+  }
+  c.dead.clear();
+  // Views of freed windows are gone with them; only then the windows themselves.
+  std::vector<std::unique_ptr<Window>> windows;
+  windows.swap(c.windows);
+  windows.clear();
+  c.topLevels.clear();
+  c.posted.clear();
+  c.timers.clear();
+  c.invalidCount = 0;
+  c.focus = nullptr;
+  c.active = nullptr;
+  c.capture = nullptr;
+  c.quitting = false;
+  c.dispatchDepth = 0;
+  c.current.clear();
+  c.clipboard.clear();
+  c.messageBoxTitle.clear();
+  ResetDefaultApp();
+}
+
+}  // namespace fw

@@ -1,0 +1,164 @@
+// CDialog: windows made from templates, modal loops and the standard OK/Cancel ends. Dialog
+// units become pixels with fixed base units of the template's font: 29/16 pixel per unit at
+// 10 pt, which puts the main dialog's field client area at (20, 20).
+#include "framework/window.h"
+
+namespace fw {
+
+int DialogUnitsToPixels(int units, int pointSize) { return units * 29 * pointSize / 160; }
+
+CRect DialogItemRect(const DialogItemTemplate& item, int pointSize) {
+  return CRect(DialogUnitsToPixels(item.x, pointSize), DialogUnitsToPixels(item.y, pointSize),
+               DialogUnitsToPixels(item.x + item.cx, pointSize),
+               DialogUnitsToPixels(item.y + item.cy, pointSize));
+}
+
+Window* CreateDialogWindow(const DialogTemplate& t, CDialog* dlg, Window* owner) {
+  const int pointSize = t.pointSize > 0 ? t.pointSize : 9;
+  const Font* font = Font::Get(t.fontName ? t.fontName : "ＭＳ Ｐゴシック", pointSize);
+  Window* w = CreateTopLevel(WindowKind::Dialog, dlg, owner, t.caption ? t.caption : "",
+                             DialogUnitsToPixels(t.cx, pointSize), DialogUnitsToPixels(t.cy, pointSize),
+                             t.style, t.exStyle, font, nullptr);
+  for (const DialogItemTemplate& item : t.items) {
+    CreateControl(w, KindFromClassName(item.className), item.id, item.text ? item.text : "",
+                  DialogItemRect(item, pointSize), item.style, item.exStyle);
+  }
+  return w;
+}
+
+Window* FirstTabStop(Window* dialog) {
+  for (Window* child : dialog->children) {
+    if ((child->style & WS_TABSTOP) && TakesFocus(child)) return child;
+  }
+  for (Window* child : dialog->children) {
+    if (TakesFocus(child)) return child;
+  }
+  return nullptr;
+}
+
+void InitDialogWindow(Window* w) {
+  const LRESULT r = Send(w, WM_INITDIALOG);
+  if (!w->alive) return;
+  Context& c = Ctx();
+  const bool placed = c.focus && c.focus != w && c.focus->alive && c.focus->top() == w;
+  if (r || !placed) {
+    if (Window* first = FirstTabStop(w)) {
+      SetFocusWindow(first);
+      if (first->kind == WindowKind::Edit) EditSelectAll(first);
+    }
+  }
+}
+
+Window* ModalOwner(CDialog* dlg, CWnd* parent) {
+  auto usable = [&](CWnd* v) -> Window* {
+    if (!v || v == dlg || !v->m_hWnd || !v->m_hWnd->alive) return nullptr;
+    return v->m_hWnd->top();
+  };
+  if (Window* w = usable(parent)) return w;
+  if (CWinApp* app = AfxGetApp()) {
+    if (Window* w = usable(app->m_pMainWnd)) return w;
+  }
+  Window* active = Ctx().active;
+  if (active && active->alive && (!dlg || active->cwnd != dlg)) return active;
+  return nullptr;
+}
+
+int RunModalDialog(Window* owner, Window* (*create)(void*), void* context) {
+  if (!CurrentBackend()) return -1;
+  const bool disableOwner = owner && owner->alive && owner->enabled();
+  if (disableOwner) owner->cwnd->EnableWindow(FALSE);
+  Window* w = create(context);
+  int result = -1;
+  if (w) {
+    w->modal = true;
+    InitDialogWindow(w);
+    if (w->alive && !w->ended && w->cwnd) w->cwnd->ShowWindow(SW_SHOW);
+    RunModalLoop(w);
+    result = w->ended ? w->result : IDCANCEL;
+  }
+  // The owner comes back first, so that it becomes active when the dialog goes.
+  if (disableOwner && owner->alive) owner->cwnd->EnableWindow(TRUE);
+  if (w && w->alive) {
+    if (w->cwnd) w->cwnd->ShowWindow(SW_HIDE);
+    DestroyWindowTree(w, true);
+  }
+  return result;
+}
+
+}  // namespace fw
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() = default;
+
+namespace {
+
+struct TemplateRequest {
+  const fw::DialogTemplate* t;
+  CDialog* dlg;
+  fw::Window* owner;
+};
+
+fw::Window* CreateFromRequest(void* context) {
+  auto* r = static_cast<TemplateRequest*>(context);
+  return fw::CreateDialogWindow(*r->t, r->dlg, r->owner);
+}
+
+}  // namespace
+
+int CDialog::DoModal() {
+  const fw::DialogTemplate* t = fw::Resources().findDialog(static_cast<int>(m_nIDHelp));
+  if (!t) return -1;
+  if (m_hWnd && m_hWnd->alive) return -1;
+  if (fw::Ctx().quitting) return IDCANCEL;
+  TemplateRequest request{t, this, fw::ModalOwner(this, m_pParentWnd)};
+  return fw::RunModalDialog(request.owner, CreateFromRequest, &request);
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  const fw::DialogTemplate* t = fw::Resources().findDialog(static_cast<int>(nIDTemplate));
+  if (!t || (m_hWnd && m_hWnd->alive)) return FALSE;
+  m_nIDHelp = nIDTemplate;
+  m_pParentWnd = pParentWnd;
+  fw::Window* owner = pParentWnd && pParentWnd->m_hWnd ? pParentWnd->m_hWnd->top() : nullptr;
+  fw::Window* w = fw::CreateDialogWindow(*t, this, owner);
+  fw::InitDialogWindow(w);
+  if (w->alive && (t->style & WS_VISIBLE) && !w->ended) ShowWindow(SW_SHOW);
+  return w->alive ? TRUE : FALSE;
+}
+
+void CDialog::EndDialog(int nResult) {
+  fw::Window* w = m_hWnd;
+  if (!w || !w->alive) return;
+  w->ended = true;
+  w->result = nResult;
+  // A modeless dialog is only hidden; its owner destroys it.
+  if (!w->modal) ShowWindow(SW_HIDE);
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return OnInitDialog();
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    if (LOWORD(wParam) == IDOK) {
+      OnOK();
+      return 0;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+      OnCancel();
+      return 0;
+    }
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,108 @@
+// The headless backend: the framework's windows with no display. Its clock is virtual and
+// jumps straight to the next due timer (never past a limit a driver sets), its events come
+// from a script (pushEvent), and what the windows show stays readable pixel by pixel. Like
+// the real window system it drags a window by its caption itself. When the framework would
+// wait with nothing able to happen (no event, no timer, the clock at its limit) it first asks
+// the driver, then ends the innermost modal window harmlessly: Esc, then a close request,
+// then a quit request. There is no wall clock anywhere.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/backend.h"
+
+namespace fw::headless {
+
+class HeadlessBackend : public Backend {
+ public:
+  struct WindowState {
+    int width = 0;
+    int height = 0;
+    int x = 0;  // screen position
+    int y = 0;
+    bool visible = false;
+    std::string title;
+    PixelImage icon;
+    CRect dragArea;         // window coordinates
+    PixelImage frame;       // the last presented pixels
+    int presents = 0;
+    bool textInput = false;
+    CPoint caret;           // window coordinates, while text input is on
+    std::uint64_t shownOrder = 0;
+  };
+  // Called when the framework would wait: deadline is when the next timer is due (UINT64_MAX
+  // for none). It may push events, move the clock or its limit, or do nothing.
+  using Driver = std::function<void(std::uint64_t deadline)>;
+
+  explicit HeadlessBackend(int screenWidth = 1024, int screenHeight = 768);
+
+  // ---- the script -----------------------------------------------------------------------------
+  void pushEvent(const Event& event);
+  bool hasPendingEvents() const { return !m_events.empty(); }
+  // Moves the cursor (screen coordinates) without telling the framework.
+  void setCursor(int screenX, int screenY);
+  // The local time of day at the current virtual time; it advances with the clock.
+  void setLocalTime(int hour, int minute, int second);
+  void setDriver(Driver driver) { m_driver = std::move(driver); }
+  // The clock never passes the limit (UINT64_MAX: none).
+  void setTimeLimit(std::uint64_t limit) { m_limit = limit; }
+  std::uint64_t timeLimit() const { return m_limit; }
+  // Moves the clock on by ms at once (not past the limit); timers fall due, nothing runs.
+  void advanceClock(std::uint64_t ms);
+
+  // ---- what is on the screen --------------------------------------------------------------
+  const WindowState* window(WindowId id) const;
+  std::vector<WindowId> windows() const;  // in the order they were last shown, front last
+  // The front-most visible window whose rectangle holds the screen point; 0 for none.
+  WindowId windowAt(int screenX, int screenY) const;
+  WindowId frontWindow() const;
+  // How often the fallback had to end a modal loop that had nothing left to wait for.
+  int fallbackEnds() const { return m_fallbackEnds; }
+
+  // ---- Backend --------------------------------------------------------------------------------
+  WindowId createWindow(int width, int height, int screenX, int screenY, const std::string& title) override;
+  void destroyWindow(WindowId id) override;
+  void showWindow(WindowId id, bool visible) override;
+  void moveWindow(WindowId id, int screenX, int screenY) override;
+  void setTitle(WindowId id, const std::string& title) override;
+  void setIcon(WindowId id, const PixelImage& image) override;
+  void setDragArea(WindowId id, int x, int y, int width, int height) override;
+  void present(WindowId id, const std::uint32_t* pixels, int width, int height) override;
+  void windowPosition(WindowId id, int* screenX, int* screenY) override;
+  void cursorPosition(int* screenX, int* screenY) override;
+  void textInput(WindowId id, bool on, int caretX, int caretY) override;
+  bool pollEvent(Event* event) override;
+  std::uint64_t now() override { return m_clock; }
+  void waitUntil(std::uint64_t deadline) override;
+  LocalTime localTime() override;
+  void screenSize(int* width, int* height) override;
+
+ private:
+  bool dragConsumes(const Event& e);
+  void endStuckLoop();
+
+  std::map<WindowId, WindowState> m_windows;
+  WindowId m_nextId = 1;
+  std::uint64_t m_shownCounter = 0;
+  std::deque<Event> m_events;
+  std::uint64_t m_clock = 0;
+  std::uint64_t m_limit = UINT64_MAX;
+  int m_dayBase = 0;                 // seconds since midnight at m_dayClock
+  std::uint64_t m_dayClock = 0;
+  int m_cursorX = 0;
+  int m_cursorY = 0;
+  int m_screenWidth;
+  int m_screenHeight;
+  Driver m_driver;
+  int m_stuck = 0;
+  int m_fallbackEnds = 0;
+  WindowId m_dragging = 0;
+  CPoint m_dragGrab;
+};
+
+}  // namespace fw::headless

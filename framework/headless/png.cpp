@@ -1,0 +1,53 @@
+// PNG files of framebuffers (8-bit RGB), through libpng's simplified interface.
+#include <png.h>
+
+#include <cstring>
+
+#include "framework/headless/headless.h"
+
+namespace fw::headless {
+
+bool SavePng(const PixelImage& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  std::vector<unsigned char> rgb(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  for (size_t i = 0; i < image.pixels.size() && i * 3 + 2 < rgb.size(); ++i) {
+    const std::uint32_t p = image.pixels[i];
+    rgb[i * 3] = static_cast<unsigned char>((p >> 16) & 0xFF);
+    rgb[i * 3 + 1] = static_cast<unsigned char>((p >> 8) & 0xFF);
+    rgb[i * 3 + 2] = static_cast<unsigned char>(p & 0xFF);
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  const int ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr);
+  png_image_free(&png);
+  return ok != 0;
+}
+
+bool LoadPng(const std::string& path, PixelImage* image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return false;
+  }
+  image->width = static_cast<int>(png.width);
+  image->height = static_cast<int>(png.height);
+  image->pixels.resize(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+  image->transparent.clear();
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    image->pixels[i] = (static_cast<std::uint32_t>(rgb[i * 3]) << 16) |
+                       (static_cast<std::uint32_t>(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+  }
+  png_image_free(&png);
+  return true;
+}
+
+}  // namespace fw::headless

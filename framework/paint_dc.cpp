@@ -1,0 +1,14 @@
+// CPaintDC: the device context of WM_PAINT, the window's whole client area; the window counts
+// as painted once it ends.
+#include "framework/window.h"
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_wnd(pWnd) {
+  if (m_wnd && m_wnd->m_hWnd && m_wnd->m_hWnd->alive) {
+    attach(fw::ClientSurface(m_wnd->m_hWnd));
+    m_wnd->m_hWnd->top()->dirty = true;
+  }
+}
+
+CPaintDC::~CPaintDC() {
+  if (m_wnd && m_wnd->m_hWnd && m_wnd->m_hWnd->alive) fw::Validate(m_wnd->m_hWnd);
+}
