@@ -148,6 +148,24 @@ TEST(Raster, LongShallowLineRoundsEachColumnToTheNearestRow) {
   EXPECT_EQ(Describe(canvas.painted()), Describe(expected));
 }
 
+TEST(Raster, LineAndItsReverseDifferOnlyInTheEndLeftOut) {
+  const std::pair<int, int> ends[] = {{7, 3}, {3, 7}, {-7, 3}, {-3, -7}, {7, -2}, {-6, 6}, {9, 4}, {-4, 9}, {8, -6}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(std::to_string(end.first) + "," + std::to_string(end.second));
+    Canvas forward(24, 24, 12, 12);
+    Canvas backward(24, 24, 12, 12);
+    fw::DrawLine(forward.surface, 0, 0, end.first, end.second, 1, kInk);
+    fw::DrawLine(backward.surface, end.first, end.second, 0, 0, 1, kInk);
+    Pixels a = forward.painted();
+    Pixels b = backward.painted();
+    EXPECT_EQ(a.count({0, 0}), 1u);
+    EXPECT_EQ(a.count(end), 0u);
+    a.insert(end);
+    b.insert({0, 0});
+    EXPECT_EQ(Describe(a), Describe(b));
+  }
+}
+
 TEST(Raster, PenWidthZeroDrawsLikeOnePixel) {
   Canvas thin(6, 6);
   Canvas zero(6, 6);
