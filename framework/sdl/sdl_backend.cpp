@@ -1,8 +1,8 @@
 // The real-window backend on SDL2: one borderless OS window per top-level window (the
 // framework draws the frame), shown at an integer scale picked once from the display, with
 // nearest-neighbour pixels and mouse coordinates divided back to logical pixels.
-// Cannot: resize by the border, report focus changes or the wheel (the framework has no use
-// for them); without a window manager a caption drag does nothing and windows stay put.
+// Cannot: resize by the border or report focus changes (the framework has no use for
+// either); without a window manager a caption drag does nothing and windows stay put.
 // Needs: SDL 2.0.22 or later and a display it can open (X11 or Wayland).
 #include "framework/sdl/sdl_backend.h"
 
@@ -421,6 +421,14 @@ class SdlBackend final : public Backend {
         out->y = ToLogical(e.button.y, s_.scale);
         Modifiers(static_cast<Uint16>(SDL_GetModState()), out);
         return out->window != 0 && out->button != 0;
+      case SDL_MOUSEWHEEL:
+        out->type = Event::Type::Wheel;
+        out->window = FromSdl(e.wheel.windowID);
+        out->x = ToLogical(e.wheel.mouseX, s_.scale);
+        out->y = ToLogical(e.wheel.mouseY, s_.scale);
+        out->wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        Modifiers(static_cast<Uint16>(SDL_GetModState()), out);
+        return out->window != 0 && out->wheel != 0;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         out->type = e.type == SDL_KEYDOWN ? Event::Type::KeyDown : Event::Type::KeyUp;

@@ -145,9 +145,35 @@ press_escape() {
   xdotool key Escape
 }
 
+# expect_refusal WORDS... : the last run ended with status 1 and said all the words.
+expect_refusal() {
+  local status=$1
+  shift
+  ((status == 1)) || fail "poterin ended with status $status, not 1, when it could not start"
+  local word
+  for word in "$@"; do
+    grep -qF -- "$word" "$tmp/refusal.log" || { cat "$tmp/refusal.log" >&2; fail "its message lacks '$word'"; }
+  done
+}
+
+# No display: a plain message that points to the lab, not a crash.
+status=0
+(cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$poterin") \
+  2>"$tmp/refusal.log" || status=$?
+expect_refusal "$status" "no display" "poterin-lab run SCRIPT"
+
 # 1x: picture, then "終了"; then Esc.
 scale=1
 start_server 1024 768
+
+# A display but no Japanese font: it says which package to install.
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' "$tmp/fc-cache" \
+  >"$tmp/no-fonts.conf"
+status=0
+(cd "$tmp" && env FONTCONFIG_FILE="$tmp/no-fonts.conf" SDL_VIDEODRIVER=x11 timeout 10 "$poterin") \
+  2>"$tmp/refusal.log" || status=$?
+expect_refusal "$status" "fonts-ipafont-gothic"
+
 launch
 cp "$tmp/shot.png" "$shots/window_smoke.png"
 ((X >= 0 && Y >= 0 && WIDTH > 0 && HEIGHT > 0)) || fail "odd window geometry ${WIDTH}x${HEIGHT}+$X+$Y"
