@@ -91,6 +91,15 @@ TEST_F(Steering, BearingIsTheNearestCompassPointRelativeToTheHeading) {
       {{108.0, 300.0}, 2, 3, "food below, heading up-right"},
       {{108.0, 108.0}, 0, 1, "food at the centre: four points tie, the lowest is up"},
       {{108.0, 108.0}, 2, 7, "same tie seen heading up-right"},
+      // Close to the line between two points: a compass point off by 0.01 would flip these.
+      {{64.0, 90.0}, 0, 7, "just nearer left than up-left"},
+      {{69.0, 92.0}, 0, 0, "just nearer up-left than left"},
+      {{92.0, 69.0}, 0, 0, "just nearer up-left than up"},
+      {{117.0, 86.0}, 0, 1, "just nearer up than up-right"},
+      {{126.0, 64.0}, 0, 1, "up, by the x of up-right"},
+      {{152.0, 126.0}, 0, 3, "just nearer right than down-right"},
+      {{88.0, 157.0}, 0, 5, "just nearer down than down-left"},
+      {{64.0, 126.0}, 0, 7, "left, by the y of down-left"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
