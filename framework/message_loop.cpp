@@ -100,7 +100,8 @@ void Post(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void InvalidateRect(Window* w, const CRect& r) {
-  if (!w || !w->alive) return;
+  // A hidden window gets no paint; showing it invalidates it again.
+  if (!w || !w->alive || !w->visible()) return;
   const CRect client(0, 0, ClientWidth(w), ClientHeight(w));
   CRect part(std::max(r.left, client.left), std::max(r.top, client.top),
              std::min(r.right, client.right), std::min(r.bottom, client.bottom));
