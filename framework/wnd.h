@@ -45,8 +45,8 @@ struct MessageMap {
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                \
   const fw::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
   const fw::MessageMap* theClass::GetThisMessageMap() {                       \
-    typedef theClass ThisClass;                                               \
-    typedef baseClass TheBaseClass;                                           \
+    using ThisClass [[maybe_unused]] = theClass;                              \
+    using TheBaseClass = baseClass;                                           \
     static const fw::MessageMapEntry entries[] = {
 
 #define END_MESSAGE_MAP()                                          \

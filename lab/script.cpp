@@ -152,7 +152,9 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
     std::string rest;
     std::vector<std::string> words = Words(line, &rest);
     if (words.empty()) continue;
-    Command c{Command::Kind::Start, number};
+    Command c;
+    c.kind = Command::Kind::Start;
+    c.line = number;
     std::string why;
     if (!ParseLine(words, rest, &c, &why)) {
       *error = "line " + std::to_string(number) + ": " + why;

@@ -23,8 +23,8 @@ struct Command {
     Shot,    // shot FILE.png    screenshot of the main dialog now (text)
     About,   // about            choose the About item of the system menu
   };
-  Kind kind;
-  int line;  // 1-based line in the script, for messages
+  Kind kind = Kind::Start;
+  int line = 0;  // 1-based line in the script, for messages
   int a = 0;
   int b = 0;
   int c = 0;

@@ -175,6 +175,7 @@ bool HeadlessBackend::pollEvent(Event* event) {
     Event e = std::move(m_events.front());
     m_events.pop_front();
     if (dragConsumes(e)) continue;
+    ++m_polled;
     *event = std::move(e);
     return true;
   }
@@ -191,8 +192,10 @@ void HeadlessBackend::advanceClock(std::uint64_t ms) {
 void HeadlessBackend::waitUntil(std::uint64_t deadline) {
   if (!m_events.empty() || deadline <= m_clock) return;
   if (m_driver) {
+    const std::uint64_t polledBefore = m_polled;
     m_driver(deadline);
-    if (!m_events.empty()) {
+    // A driver that pumped the framework itself (a click helper) made progress too.
+    if (!m_events.empty() || m_polled != polledBefore) {
       m_stuck = 0;
       return;
     }

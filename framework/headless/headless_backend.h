@@ -100,6 +100,7 @@ class HeadlessBackend : public Backend {
   int m_screenHeight;
   Driver m_driver;
   int m_stuck = 0;
+  std::uint64_t m_polled = 0;  // events handed to the framework so far
   int m_fallbackEnds = 0;
   WindowId m_dragging = 0;
   CPoint m_dragGrab;

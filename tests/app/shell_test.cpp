@@ -1,0 +1,69 @@
+// The main dialog before the first Start, its system menu and the ways out of the program.
+#include <gtest/gtest.h>
+
+#include "app/about_dlg.h"
+#include "app/game_fixture.h"
+
+using GameShell = GameFixture;
+
+TEST_F(GameShell, BeforeTheFirstStartOnlyStartAndExitAreUsable) {
+  EXPECT_TRUE(Enabled(IDC_START));
+  EXPECT_FALSE(Enabled(IDC_SCORE));
+  EXPECT_TRUE(Enabled(IDOK));
+  // Pause and the two click edits exist but nothing shows them.
+  EXPECT_TRUE(Enabled(IDC_PAUSE));
+  EXPECT_FALSE(Visible(IDC_PAUSE));
+  EXPECT_FALSE(Visible(IDC_CLICK_X));
+  EXPECT_FALSE(Visible(IDC_CLICK_Y));
+  EXPECT_TRUE(Visible(IDC_COUNT));
+  EXPECT_EQ(Text(IDC_COUNT), "0");
+  CString caption;
+  dlg->GetWindowText(caption);
+  EXPECT_EQ(caption, "ぽてりん Ver.1.0");
+}
+
+TEST_F(GameShell, SystemMenuEndsWithSeparatorAndTheAboutItem) {
+  const auto& items = dlg->GetSystemMenu(FALSE)->items();
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items[items.size() - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(items.back().id, IDM_ABOUTBOX);
+  EXPECT_EQ(items.back().text, "ﾊﾞｰｼﾞｮﾝ情報(plimet) (&A)...");
+}
+
+TEST_F(GameShell, FieldDrawingAreaStartsTwentyPixelsIntoTheClientArea) {
+  // The mouse rule subtracts 20 in each axis; the field's client corner must be there.
+  CPoint dialog = fw::headless::ClientOrigin(dlg.get());
+  CPoint field = fw::headless::ClientOrigin(Item(IDC_FIELD));
+  EXPECT_EQ(field.x - dialog.x, 20);
+  EXPECT_EQ(field.y - dialog.y, 20);
+  CRect r;
+  Item(IDC_FIELD)->GetClientRect(&r);
+  EXPECT_GE(r.Width(), 300);
+  EXPECT_GE(r.Height(), 300);
+}
+
+TEST_F(GameShell, SystemCommandsSixteenToThirtyOneOpenTheAboutBoxWhileTheGameGoesOn) {
+  dlg->OnStart();
+  for (UINT id : {16u, 17u, 31u}) {
+    SCOPED_TRACE(id);
+    int countBefore = dlg->m_count;
+    bool sawAbout = false;
+    fw::headless::SetDriver([&](std::uint64_t) {
+      if (auto* about = fw::headless::FindWindow<CAboutDlg>()) {
+        sawAbout = true;
+        // The tick runs behind the About box.
+        if (dlg->m_count < countBefore + 5) {
+          fw::headless::Current()->setTimeLimit(fw::headless::Now() + 100);
+          return;
+        }
+        fw::headless::PressButton(about, IDOK);
+      }
+    });
+    dlg->SendMessage(WM_SYSCOMMAND, id, 0);
+    fw::headless::SetDriver(nullptr);
+    fw::headless::Current()->setTimeLimit(UINT64_MAX);
+    EXPECT_TRUE(sawAbout);
+    EXPECT_EQ(fw::headless::FindWindow<CAboutDlg>(), nullptr);
+    EXPECT_GE(dlg->m_count, countBefore + 5);
+  }
+}
