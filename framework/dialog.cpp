@@ -50,17 +50,20 @@ void InitDialogWindow(Window* w) {
 }
 
 Window* ModalOwner(CDialog* dlg, CWnd* parent) {
+  Window* active = Ctx().active;
+  const bool activeUsable = active && active->alive && active->enabled() && active->kind != WindowKind::Menu &&
+                            (!dlg || active->cwnd != dlg);
+  // A disabled candidate already has a modal popup: that one, the active window, owns the new.
   auto usable = [&](CWnd* v) -> Window* {
     if (!v || v == dlg || !v->m_hWnd || !v->m_hWnd->alive) return nullptr;
-    return v->m_hWnd->top();
+    Window* top = v->m_hWnd->top();
+    return !top->enabled() && activeUsable ? active : top;
   };
   if (Window* w = usable(parent)) return w;
   if (CWinApp* app = AfxGetApp()) {
     if (Window* w = usable(app->m_pMainWnd)) return w;
   }
-  Window* active = Ctx().active;
-  if (active && active->alive && (!dlg || active->cwnd != dlg)) return active;
-  return nullptr;
+  return activeUsable ? active : nullptr;
 }
 
 int RunModalDialog(Window* owner, Window* (*create)(void*), void* context) {

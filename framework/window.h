@@ -270,7 +270,7 @@ Window* CreateDialogWindow(const DialogTemplate& t, CDialog* dlg, Window* owner)
 // WM_INITDIALOG, then the focus to the first tab stop unless the dialog placed it itself.
 void InitDialogWindow(Window* w);
 // The window a modal dialog of dlg belongs to: its parent, else the main window, else the
-// active window.
+// active window; a candidate that is disabled by a modal popup hands over to that popup.
 Window* ModalOwner(CDialog* dlg, CWnd* parent);
 // Disables owner, makes the window (create), shows it, runs it until it ends, enables the
 // owner again, destroys the window and returns its result.

@@ -5,6 +5,8 @@
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  // The application must not keep a main window that no longer exists.
+  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
   fw::Window* w = m_hWnd;
   if (!w || !w->alive || w->cwnd != this) return;
   // The object is half gone: its window goes without messages, a control's falls back to

@@ -123,7 +123,7 @@ TEST_F(MainDialogLayout, SunkenStaticsWearATwoPixelEdgeAndFramesNone) {
   }
 }
 
-TEST_F(FrameworkTest, IconStaticTakesTheIconSize) {
+TEST_F(MainDialogLayout, IconStaticTakesTheIconSize) {
   CDialog about(IDD_ABOUTBOX);
   ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
   // The icon static has no id; it is the first control of the template.

@@ -39,9 +39,10 @@ inline fw::DialogTemplate TestTemplate(int id, bool withDefault) {
   fw::DialogTemplate t{id, "テスト", 200, 150, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0,
                        "ＭＳ Ｐゴシック", 10, {}};
   auto& c = t.items;
-  c.push_back({"BUTTON", "OK", IDOK, 140, 10, 50, 14, (withDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | kTab, 0});
+  // The default push button, when there is one, is not IDOK: Enter must tell them apart.
+  c.push_back({"BUTTON", "OK", IDOK, 140, 10, 50, 14, BS_PUSHBUTTON | kTab, 0});
   c.push_back({"BUTTON", "キャンセル", IDCANCEL, 140, 30, 50, 14, BS_PUSHBUTTON | kTab, 0});
-  c.push_back({"BUTTON", "押す", IDC_PRESS, 140, 50, 50, 14, BS_PUSHBUTTON | kTab, 0});
+  c.push_back({"BUTTON", "押す", IDC_PRESS, 140, 50, 50, 14, (withDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | kTab, 0});
   c.push_back({"EDIT", "", IDC_EDIT, 10, 10, 100, 14, ES_AUTOHSCROLL | WS_BORDER | kTab, 0});
   c.push_back({"LISTBOX", "", IDC_LIST, 10, 30, 100, 50,
                LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | kTab, 0});
