@@ -1,12 +1,16 @@
-// CFile over the replaceable file layer, and the messages of its exceptions. CFile keeps no
-// buffer of its own: Read and Write go straight to the layer, looping over short transfers,
-// so what Write returns from is with the system and Flush only has to fsync.
+// CFile over the replaceable file layer, the messages of its exceptions, and ReplaceFile,
+// which swaps in a whole new content at once. CFile keeps no buffer of its own: Read and
+// Write go straight to the layer, looping over short transfers, so what Write returns from
+// is with the system and Flush only has to fsync.
 #include "framework/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "framework/wnd.h"
 
@@ -192,8 +196,96 @@ void CFile::Close() {
   }
 }
 
+void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
+  if (fw::CurrentFileSystem().rename(lpszOldName, lpszNewName) < 0) {
+    const int err = errno;
+    throw CFileException(CFileException::OsErrorToCause(err), err, lpszOldName);
+  }
+}
+
+void CFile::Remove(LPCTSTR lpszFileName) {
+  if (fw::CurrentFileSystem().unlink(lpszFileName) < 0) {
+    const int err = errno;
+    throw CFileException(CFileException::OsErrorToCause(err), err, lpszFileName);
+  }
+}
+
 void CFile::fail(int err, int operation) const {
   CFileException e(CFileException::OsErrorToCause(err), err, m_name);
   e.m_operation = operation;
   throw e;
 }
+
+// ---- replacing a file whole -----------------------------------------------------------------
+namespace fw {
+namespace {
+
+// The file a name stands for, through any symbolic links, so that the new content replaces
+// the file and not the link. A name that does not resolve (no file yet) is used as it is.
+std::string ResolvedPath(const char* name) {
+  if (char* real = ::realpath(name, nullptr)) {
+    std::string path(real);
+    std::free(real);
+    return path;
+  }
+  return name;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the rename itself durable. A folder that cannot be synced loses nothing but that.
+void SyncFolder(const std::string& folder) {
+  FileSystem& fs = CurrentFileSystem();
+  const int fd = fs.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  fs.fsync(fd);
+  fs.close(fd);
+}
+
+void OverwriteInPlace(const char* path, const void* data, UINT size) {
+  CFile file(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::typeBinary);
+  file.Write(data, size);
+  file.Flush();
+  file.Close();
+}
+
+}  // namespace
+
+void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
+  const std::string target = ResolvedPath(fileName);
+  const std::string temp = target + ".tmp";
+  try {
+    // A temporary file still there is what a crash left: stale.
+    CurrentFileSystem().unlink(temp.c_str());
+    CFile out;
+    try {
+      out.Open(temp.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::typeBinary, true);
+    } catch (const CFileException& e) {
+      if (e.m_cause != CFileException::accessDenied) throw;
+      OverwriteInPlace(target.c_str(), data, size);
+      return;
+    }
+    try {
+      out.Write(data, size);
+      out.Flush();
+      out.Close();
+      struct stat old;
+      if (::stat(target.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+      CFile::Rename(temp.c_str(), target.c_str());
+    } catch (const CFileException&) {
+      CurrentFileSystem().unlink(temp.c_str());
+      throw;
+    }
+    SyncFolder(FolderOf(target));
+  } catch (CFileException& e) {
+    // The player knows the file by the name the program gave it, not by its temporary one.
+    e.m_strFileName = fileName;
+    throw;
+  }
+}
+
+}  // namespace fw

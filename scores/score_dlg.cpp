@@ -1,14 +1,29 @@
 // CScoreDlg: the best-of-20 list on template 181 and its file "seiseki.sco". The file is
 // opened and closed inside one handler; a failure other than a missing file escapes as a
-// CFileException, which the framework reports while the dialog stays open.
+// CFileException, which the framework reports while the dialog stays open. Saving creates the
+// file when there is none and replaces the board whole, so the file is never left half new.
 #include "scores/score_dlg.h"
 
 #include "framework/file.h"
 #include "scores/score_file.h"
 
 namespace {
+
 const char kScoreFile[] = "seiseki.sco";
+
+// Opens the score file for reading; FALSE when there is none yet, which is an empty board.
+// Every other failure throws.
+BOOL OpenScoreFile(CFile& file) {
+  try {
+    file.Open(kScoreFile, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, true);
+  } catch (const CFileException& e) {
+    if (e.m_cause == CFileException::fileNotFound) return FALSE;
+    throw;
+  }
+  return TRUE;
 }
+
+}  // namespace
 
 CScoreDlg::CScoreDlg(CWnd* pParent) : CDialog(IDD, pParent), m_score(0), m_allowEntry(FALSE) {}
 
@@ -56,13 +71,7 @@ void CScoreDlg::OnClear() {
 
 void CScoreDlg::LoadScores() {
   CFile file;
-  try {
-    file.Open(kScoreFile, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, true);
-  } catch (const CFileException& e) {
-    // No file yet is an empty board; the first entry creates it.
-    if (e.m_cause == CFileException::fileNotFound) return;
-    throw;
-  }
+  if (!OpenScoreFile(file)) return;
   unsigned char image[scores::kFileBytes];
   const UINT got = file.Read(image, sizeof image);
   file.Close();
@@ -79,11 +88,20 @@ void CScoreDlg::SaveScores() {
     m_scoreList.GetText(i, text);
     texts.push_back(text.str());
   }
-  const std::vector<unsigned char> image = scores::BuildScoreFile(texts);
-  // Created when missing, never truncated: only the first 640 bytes are ours to overwrite.
-  CFile file(kScoreFile, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate |
-                             CFile::shareDenyNone | CFile::typeBinary);
-  file.Write(image.data(), static_cast<UINT>(image.size()));
-  file.Flush();
-  file.Close();
+  std::vector<unsigned char> bytes = scores::BuildScoreFile(texts);
+  // The board is the first 640 bytes; whatever follows it in the file stays as it is.
+  CFile old;
+  if (OpenScoreFile(old)) {
+    std::vector<unsigned char> content;
+    unsigned char chunk[4096];
+    while (const UINT got = old.Read(chunk, sizeof chunk)) {
+      content.insert(content.end(), chunk, chunk + got);
+    }
+    old.Close();
+    if (content.size() > bytes.size()) {
+      bytes.insert(bytes.end(), content.begin() + scores::kFileBytes, content.end());
+    }
+  }
+  // All or nothing: a failed write or a crash leaves the old board whole, never a torn one.
+  fw::ReplaceFile(kScoreFile, bytes.data(), static_cast<UINT>(bytes.size()));
 }

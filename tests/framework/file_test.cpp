@@ -1,5 +1,5 @@
 // CFile over the real and an injected file layer: modes, short transfers, and the cause,
-// errno and message of each failure.
+// errno and message of each failure; ReplaceFile's all-or-nothing swap.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,18 +34,23 @@ class FaultyFileSystem : public fw::FileSystem {
   std::function<long(int fd, void* buf, unsigned long n)> onRead;
   std::function<int(int fd)> onFsync;
   std::function<int(int fd)> onClose;
+  std::function<int(const char* path, int flags, int mode)> onOpen;
+  std::function<int(const char* from, const char* to)> onRename;
   int opens = 0;
   int closes = 0;
 
   int open(const char* path, int flags, int mode) override {
     ++opens;
-    return FileSystem::open(path, flags, mode);
+    return onOpen ? onOpen(path, flags, mode) : FileSystem::open(path, flags, mode);
   }
   long read(int fd, void* buf, unsigned long n) override {
     return onRead ? onRead(fd, buf, n) : FileSystem::read(fd, buf, n);
   }
   long write(int fd, const void* buf, unsigned long n) override {
     return onWrite ? onWrite(fd, buf, n) : FileSystem::write(fd, buf, n);
+  }
+  int rename(const char* from, const char* to) override {
+    return onRename ? onRename(from, to) : FileSystem::rename(from, to);
   }
   int fsync(int fd) override { return onFsync ? onFsync(fd) : FileSystem::fsync(fd); }
   int close(int fd) override {
@@ -275,6 +280,101 @@ TEST(FileSystem, IsReplacedPerThreadAndRestored) {
   EXPECT_EQ(seenElsewhere, original);
   EXPECT_EQ(fw::SetFileSystem(old), &mine);
   EXPECT_EQ(&fw::CurrentFileSystem(), original);
+}
+
+}  // namespace
+
+namespace {
+
+class ReplaceFileTest : public CFileTest {};
+
+TEST_F(ReplaceFileTest, SwapsTheWholeContentKeepingPermissions) {
+  WriteAll("board", "old content that is longer");
+  ASSERT_EQ(chmod("board", 0640), 0);
+  WriteAll("board.tmp", "left by a crash");
+  fw::ReplaceFile("board", "new", 3);
+  EXPECT_EQ(ReadAll("board"), "new");
+  struct stat st;
+  ASSERT_EQ(stat("board", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_NE(stat("board.tmp", &st), 0);
+
+  fw::ReplaceFile("fresh", "made", 4);
+  EXPECT_EQ(ReadAll("fresh"), "made");
+}
+
+TEST_F(ReplaceFileTest, ReplacesTheFileBehindASymbolicLink) {
+  WriteAll("real", "old");
+  ASSERT_EQ(symlink("real", "link"), 0);
+  fw::ReplaceFile("link", "new", 3);
+  struct stat st;
+  ASSERT_EQ(lstat("link", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadAll("real"), "new");
+}
+
+TEST_F(ReplaceFileTest, FailureAtAnyStepLeavesTheOldContentWhole) {
+  struct Case {
+    const char* label;
+    std::function<void(FaultyFileSystem&)> fault;
+    int cause;
+  };
+  const std::vector<Case> cases = {
+      {"no room at all",
+       [](FaultyFileSystem& f) { f.onWrite = [](int, const void*, unsigned long) { return Fail(ENOSPC); }; },
+       CFileException::diskFull},
+      {"torn write",
+       [](FaultyFileSystem& f) {
+         f.onWrite = [calls = 0](int fd, const void* buf, unsigned long) mutable -> long {
+           if (calls++ == 0) return ::write(fd, buf, 100);
+           return Fail(EIO);
+         };
+       },
+       CFileException::hardIO},
+      {"sync fails", [](FaultyFileSystem& f) { f.onFsync = [](int) { return static_cast<int>(Fail(EIO)); }; },
+       CFileException::hardIO},
+      {"rename fails",
+       [](FaultyFileSystem& f) { f.onRename = [](const char*, const char*) { return static_cast<int>(Fail(EIO)); }; },
+       CFileException::hardIO},
+  };
+  const std::string old(700, 'o');
+  const std::string fresh(640, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir caseDir;
+    WriteAll("seiseki.sco", old);
+    FaultyFileSystem faulty;
+    fw::FileSystem* saved = fw::SetFileSystem(&faulty);
+    c.fault(faulty);
+    try {
+      fw::ReplaceFile("seiseki.sco", fresh.data(), static_cast<UINT>(fresh.size()));
+      ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, c.cause);
+      EXPECT_EQ(e.m_strFileName, "seiseki.sco");
+    }
+    fw::SetFileSystem(saved);
+    EXPECT_EQ(ReadAll("seiseki.sco"), old);
+    struct stat st;
+    EXPECT_NE(stat("seiseki.sco.tmp", &st), 0);
+  }
+}
+
+TEST_F(ReplaceFileTest, FolderThatTakesNoNewFileIsOverwrittenInPlace) {
+  WriteAll("board", "0123456789");
+  struct stat before;
+  ASSERT_EQ(stat("board", &before), 0);
+  // The folder refuses new names; the existing file stays writable.
+  fs.onOpen = [](const char* path, int flags, int mode) -> int {
+    const std::string name(path);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return static_cast<int>(Fail(EACCES));
+    return ::open(path, flags, mode);
+  };
+  fw::ReplaceFile("board", "abc", 3);
+  EXPECT_EQ(ReadAll("board"), "abc3456789");
+  struct stat after;
+  ASSERT_EQ(stat("board", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,35 @@ class FullDisk : public fw::FileSystem {
     ++writes;
     errno = ENOSPC;
     return -1;
+  }
+};
+
+// Takes the first 100 bytes of a write, then fails as a failing device does.
+class TornWrite : public fw::FileSystem {
+ public:
+  long write(int fd, const void* buf, unsigned long n) override {
+    if (m_written) {
+      errno = EIO;
+      return -1;
+    }
+    m_written = true;
+    return FileSystem::write(fd, buf, n < 100 ? n : 100);
+  }
+
+ private:
+  bool m_written = false;
+};
+
+// Looks at both files at the last moment before the new board takes the old one's place.
+class WatchedSwap : public fw::FileSystem {
+ public:
+  std::string boardBefore;
+  std::string newBoard;
+  int rename(const char* from, const char* to) override {
+    boardBefore = ReadScoreFile();
+    std::ifstream in(from, std::ios::binary);
+    newBoard.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileSystem::rename(from, to);
   }
 };
 
@@ -360,6 +391,37 @@ TEST_F(ScoreDlgTest, FailedWriteShowsTheMessageKeepsTheFileAndTheButton) {
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(ReadScoreFile(), image);
+}
+
+TEST_F(ScoreDlgTest, AWriteThatFailsPartWayLeavesTheOldBoardWhole) {
+  const std::string image = Board(TwentyEntries());
+  WriteScoreFile(image);
+  Open(TRUE, 50);
+  TornWrite device;
+  UseFileSystem(&device);
+  Enter("torn");
+  EXPECT_EQ(messages, std::vector<std::string>{"seiseki.sco への書き込み中にエラーが発生しました。"});
+  EXPECT_EQ(ReadScoreFile(), image);
+  EXPECT_TRUE(EntryEnabled());
+  struct stat st;
+  EXPECT_NE(stat("seiseki.sco.tmp", &st), 0);
+}
+
+TEST_F(ScoreDlgTest, UntilTheNewBoardIsCompleteTheOldOneStaysInPlace) {
+  const std::string image = Board(TwentyEntries());
+  WriteScoreFile(image + "tail");
+  Open(TRUE, 50);
+  WatchedSwap fs;
+  UseFileSystem(&fs);
+  Enter("swap");
+  EXPECT_TRUE(messages.empty());
+  // A crash before the swap finds the old file; one after it, the new. Nothing in between.
+  EXPECT_EQ(fs.boardBefore, image + "tail");
+  std::vector<std::string> expected = TwentyEntries();
+  expected.insert(expected.begin(), Entry(50, "swap"));
+  expected.pop_back();
+  EXPECT_EQ(fs.newBoard, Board(expected) + "tail");
+  EXPECT_EQ(ReadScoreFile(), Board(expected) + "tail");
 }
 
 TEST_F(ScoreDlgTest, ADirectoryInPlaceOfTheFileIsReportedAndLeftAlone) {
