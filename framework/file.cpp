@@ -259,6 +259,16 @@ void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
   const std::string target = ResolvedPath(fileName);
   const std::string temp = target + ".tmp";
   try {
+    // The file must take writing as it is: a board made read-only stays as it is, exactly as
+    // an overwrite in place would have found it. No file yet is fine.
+    {
+      CFile probe;
+      try {
+        probe.Open(target.c_str(), CFile::modeWrite | CFile::typeBinary, true);
+      } catch (const CFileException& e) {
+        if (e.m_cause != CFileException::fileNotFound) throw;
+      }
+    }
     // A temporary file still there is what a crash left: stale.
     CurrentFileSystem().unlink(temp.c_str());
     CFile out;

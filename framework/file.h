@@ -93,9 +93,9 @@ class CFile {
 namespace fw {
 // Makes data the whole content of fileName so that a failure or a crash at any moment leaves
 // either the old content or the new, never a mix: the data goes to a temporary file beside it
-// (fileName + ".tmp"), is synced, and is renamed over it. A symbolic link is followed, and
-// the old file's permissions are kept; other names linked to the old file keep the old
-// content. When the folder takes no new file, fileName is overwritten from its start in place
+// (fileName + ".tmp"), is synced, and is renamed over it. A file that cannot be opened for
+// writing is left alone (the failure is thrown), a symbolic link is followed, and the old
+// file's permissions are kept; other names linked to the old file keep the old content. When the folder takes no new file, fileName is overwritten from its start in place
 // instead, the only way left (an old content longer than data then keeps its end). Throws
 // CFileException naming fileName.
 void ReplaceFile(LPCTSTR fileName, const void* data, UINT size);

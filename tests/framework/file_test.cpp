@@ -282,10 +282,6 @@ TEST(FileSystem, IsReplacedPerThreadAndRestored) {
   EXPECT_EQ(&fw::CurrentFileSystem(), original);
 }
 
-}  // namespace
-
-namespace {
-
 class ReplaceFileTest : public CFileTest {};
 
 TEST_F(ReplaceFileTest, SwapsTheWholeContentKeepingPermissions) {
@@ -375,6 +371,27 @@ TEST_F(ReplaceFileTest, FolderThatTakesNoNewFileIsOverwrittenInPlace) {
   struct stat after;
   ASSERT_EQ(stat("board", &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(ReplaceFileTest, AFileThatRefusesWritingIsLeftAlone) {
+  WriteAll("board", "old");
+  // Root may write anything, so the refusal comes from the file layer.
+  fs.onOpen = [](const char* path, int flags, int mode) -> int {
+    if ((flags & O_ACCMODE) != O_RDONLY && std::string(path).find("board.tmp") == std::string::npos) {
+      return static_cast<int>(Fail(EACCES));
+    }
+    return ::open(path, flags, mode);
+  };
+  try {
+    fw::ReplaceFile("board", "new", 3);
+    ADD_FAILURE() << "no exception";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    EXPECT_EQ(e.GetErrorMessage(), "board にアクセスできません。");
+  }
+  EXPECT_EQ(ReadAll("board"), "old");
+  struct stat st;
+  EXPECT_NE(stat("board.tmp", &st), 0);
 }
 
 }  // namespace

@@ -5,23 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "score_bytes.h"
 #include "scores/score_file.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const std::string kBlankRecord = std::string(31, ' ') + std::string(1, '\0');
+using scoretest::Entry;
+using scoretest::kBlankRecord;
+using scoretest::Record;
 
-// A record holding exactly these bytes, then what a record is padded with by the program:
-// NUL after a text shorter than 31 bytes, spaces to byte 30, NUL at byte 31.
-std::string Record(const std::string& text) {
-  std::string r = text;
-  if (r.size() < 31) r += '\0';
-  r.resize(31, ' ');
-  return r + std::string(1, '\0');
-}
-
+// An image of whole records, as they stand.
 Bytes Image(const std::vector<std::string>& records) {
   std::string all;
   for (const std::string& r : records) all += r;
@@ -33,14 +28,6 @@ std::vector<std::string> Parse(const Bytes& image) {
 }
 
 std::vector<std::string> Blanks(int n) { return std::vector<std::string>(n, kBlankRecord); }
-
-std::string Entry(int count, const std::string& name) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04d", count);
-  std::string e = std::string(digits) + "...." + name;
-  e.resize(31, ' ');
-  return e;
-}
 
 TEST(ScoreFile, ReadsRecordsAsTheirTextsInFileOrder) {
   std::vector<std::string> full;
