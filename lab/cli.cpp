@@ -3,16 +3,37 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "lab/runner.h"
 #include "lab/script.h"
 
 namespace lab {
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string* text) {
+// "TICK:FILE.png" of --shot.
+bool ParseShot(const std::string& arg, Shot* shot) {
+  size_t colon = arg.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= arg.size()) return false;
+  char* end = nullptr;
+  long tick = std::strtol(arg.c_str(), &end, 10);
+  if (end != arg.c_str() + colon || tick < 1) return false;
+  shot->tick = tick;
+  shot->path = arg.substr(colon + 1);
+  return true;
+}
+
+bool ReadScriptFile(const std::string& path, std::string* text) {
+  if (path == "-") {
+    std::ostringstream s;
+    s << std::cin.rdbuf();
+    *text = s.str();
+    return true;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -27,7 +48,16 @@ int Main(int argc, char** argv) {
   CLI::App app{"poterin-lab: plays the game headless, from scripts, as fast as the machine allows"};
   app.require_subcommand(1);
 
-  std::string scriptPath;
+  app.footer(ScriptHelp());
+
+  std::string scriptPath, tracePath;
+  std::vector<std::string> shotArgs;
+  CLI::App* run = app.add_subcommand("run", "play a script on the real game, headless, with virtual time");
+  run->add_option("SCRIPT", scriptPath, "the script file ('-' reads standard input)")->required();
+  run->add_option("--trace", tracePath, "write one JSON line per tick to FILE");
+  run->add_option("--shot", shotArgs, "TICK:FILE.png: save a screenshot of the main dialog after that tick (repeatable)");
+  run->footer(ScriptHelp());
+
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
   check->add_option("SCRIPT", scriptPath, "the script file")->required();
 
@@ -37,19 +67,34 @@ int Main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
 
-  if (check->parsed()) {
-    std::string text, error;
-    if (!ReadFile(scriptPath, &text)) {
-      std::fprintf(stderr, "poterin-lab: cannot read %s\n", scriptPath.c_str());
-      return 2;
-    }
-    Script script;
-    if (!ParseScript(text, &script, &error)) {
-      std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.c_str());
-      return 2;
-    }
-    return 0;
+  std::string text, error;
+  if (!ReadScriptFile(scriptPath, &text)) {
+    std::fprintf(stderr, "poterin-lab: cannot read %s\n", scriptPath.c_str());
+    return 2;
   }
+  Script script;
+  if (!ParseScript(text, &script, &error)) {
+    std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.c_str());
+    return 2;
+  }
+  if (check->parsed()) return 0;
+
+  RunOptions options;
+  options.tracePath = tracePath;
+  for (const std::string& a : shotArgs) {
+    Shot shot;
+    if (!ParseShot(a, &shot)) {
+      std::fprintf(stderr, "poterin-lab run: --shot wants TICK:FILE.png with TICK >= 1, not \"%s\"\n", a.c_str());
+      return 2;
+    }
+    options.shots.push_back(shot);
+  }
+  RunResult result = RunScript(script, options);
+  if (!result.ok) {
+    std::fprintf(stderr, "poterin-lab run: %s\n", result.error.c_str());
+    return 1;
+  }
+  std::printf("ticks %ld, count %d, %s\n", result.ticks, result.count, result.cleared ? "cleared" : "not cleared");
   return 0;
 }
 

@@ -1,0 +1,48 @@
+// Runs a lab script on the real game (CGameDlg, the framework and its drawing) on this
+// thread's own headless backend, as fast as the machine allows: the virtual clock jumps from
+// one timer period to the next. Several runners may run at once on different threads.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lab/script.h"
+
+class CGameDlg;
+
+namespace lab {
+
+struct Shot {
+  long tick;
+  std::string path;
+};
+
+struct RunOptions {
+  std::string tracePath;         // one JSON line per tick; empty for none
+  std::vector<Shot> shots;       // screenshots of the main dialog after these ticks
+  int startHour = 0;             // virtual local time of day when the run begins
+  int startMinute = 0;
+  int startSecond = 0;
+  // Called after every whole tick with the tick number (since the Start of the current game)
+  // and the world as the tick left it. Batch statistics and the soak test hang here.
+  std::function<void(long tick, const CGameDlg& dlg)> onTick;
+  // Called when the script's commands are used up: it may append more (a feeding policy plays
+  // this way, a tick at a time); when it appends none the run ends.
+  std::function<void(const CGameDlg& dlg, std::vector<Command>* more)> onIdle;
+};
+
+struct RunResult {
+  bool ok = true;
+  std::string error;      // what went wrong when !ok (a file that could not be written)
+  long ticks = 0;         // ticks since the last new game's Start
+  long totalTicks = 0;    // every tick of the run
+  int count = 0;          // m_count at the end
+  bool cleared = false;   // m_cleared at the end
+  long clearTick = 0;     // tick of the current game in which it was cleared, 0 if never
+  int scoreDialogs = 0;   // score dialogs that opened (clears and "score")
+};
+
+RunResult RunScript(const Script& script, const RunOptions& options);
+
+}  // namespace lab
