@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <ctime>
 #include <map>
 
@@ -41,6 +42,9 @@ constexpr int kRoomWidth = 640;
 constexpr int kRoomHeight = 600;
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
 constexpr int kCaretHeight = 16;
+
+// SDL's video drivers that open no window anyone can see.
+const char* const kInvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
 
 // ---- translation tables ----------------------------------------------------------------------
 
@@ -479,8 +483,14 @@ std::unique_ptr<Backend> OpenSdlBackend(std::string* error) {
     *error = SDL_GetError();
     return nullptr;
   }
-  if (SDL_GetNumVideoDisplays() < 1) {
-    *error = "the window system has no screen";
+  // Without a window system SDL falls back to drivers that show nothing anywhere.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const bool invisible = std::find(std::begin(kInvisibleDrivers), std::end(kInvisibleDrivers),
+                                   driver) != std::end(kInvisibleDrivers);
+  if (invisible || SDL_GetNumVideoDisplays() < 1) {
+    *error = invisible ? "neither X11 nor Wayland answered; SDL could only start its " + driver +
+                             " driver, which shows nothing"
+                       : "the window system has no screen";
     SDL_Quit();
     return nullptr;
   }

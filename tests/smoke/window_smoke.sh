@@ -158,7 +158,7 @@ expect_refusal() {
 
 # No display: a plain message that points to the lab, not a crash.
 status=0
-(cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$poterin") \
+(cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$poterin") \
   2>"$tmp/refusal.log" || status=$?
 expect_refusal "$status" "no display" "poterin-lab run SCRIPT"
 
