@@ -25,7 +25,7 @@ struct ListState : ControlState {
   int thumbGrab = 0;
   int pressedArrow = 0;  // -1 up, 1 down while the mouse holds an arrow
   std::uint64_t lastClick = 0;
-  int lastClickItem = -1;
+  int lastClickItem = -1;  // -1: the next click cannot be the second of a double click
 };
 
 ListState& State(Window* w) { return static_cast<ListState&>(*w->state); }
@@ -181,11 +181,11 @@ void Press(Window* w, CPoint p) {
   const int index = st.top + p.y / ItemHeight(w);
   if (index < 0 || index >= Count(w)) return;
   const std::uint64_t now = Now();
-  const bool doubleClick = index == st.lastClickItem && now - st.lastClick <= kDoubleClickMs && st.lastClick != 0;
+  const bool doubleClick = index == st.lastClickItem && now - st.lastClick <= kDoubleClickMs;
   Choose(w, index);
   if (!w->alive) return;
-  st.lastClick = doubleClick ? 0 : (now == 0 ? 1 : now);
-  st.lastClickItem = index;
+  st.lastClick = now;
+  st.lastClickItem = doubleClick ? -1 : index;
   if (doubleClick) {
     Notify(w, LBN_DBLCLK);
     return;
