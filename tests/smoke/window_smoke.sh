@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real window on a private X server: starts poterin, checks its caption and its field by
-# screenshot, and ends it through the "終了" button and through Esc, each of which must end
-# the program with status 0. A second server with a tall screen checks the 2x scale, where
-# the same click lands only if mouse coordinates are divided back.
+# screenshot, opens and closes the About box through the system menu (two more OS windows),
+# and ends it through the "終了" button and through Esc, each of which must end the program
+# with status 0. A second server with a tall screen checks the 2x scale, where the same click
+# lands only if mouse coordinates are divided back. Without a display, or without a Japanese
+# font, poterin must refuse with a message that says what to do.
 # Usage: window_smoke.sh PATH/TO/poterin. Screenshots land in the working directory.
 set -euo pipefail
 
@@ -162,6 +164,47 @@ status=0
   2>"$tmp/refusal.log" || status=$?
 expect_refusal "$status" "no display" "poterin-lab run SCRIPT"
 
+# visible_windows: the ids of poterin's mapped windows, one a line.
+visible_windows() {
+  xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null || true
+}
+
+other_window=""
+second_window_shown() {
+  other_window=$(visible_windows | grep -vx "$window" | head -n 1)
+  [[ -n $other_window ]]
+}
+
+window_gone() {
+  ! visible_windows | grep -qx "$1"
+}
+
+only_main_window_left() {
+  [[ $(visible_windows) == "$window" ]]
+}
+
+# A right click on the caption opens the system menu, a window of its own; its last item
+# opens the About box, a second dialog window over the first; Enter closes it again.
+open_about_box() {
+  xdotool mousemove $((win_x + 200 * scale)) $((win_y + 10 * scale))
+  xdotool click 3
+  wait_for 5 second_window_shown || fail "no system menu window after a right click on the caption"
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$other_window")"
+  xdotool mousemove $((X + 30 * scale)) $((Y + HEIGHT - 12 * scale))
+  xdotool click 1
+  local menu=$other_window
+  wait_for 5 window_gone "$menu" || fail "the system menu stayed open after a click on its last item"
+  wait_for 5 second_window_shown || fail "no About box after the system menu's last item"
+  local name
+  name=$(xdotool getwindowname "$other_window")
+  [[ $name == "ﾊﾞｰｼﾞｮﾝ情報 plimet" ]] || fail "the window after the system menu is '$name', not the About box"
+  shoot "$tmp/about.png"
+  cp "$tmp/about.png" "$shots/window_smoke_about.png"
+  xdotool key Return
+  wait_for 5 only_main_window_left || fail "Enter did not close the About box"
+}
+
 # 1x: picture, then "終了"; then Esc.
 scale=1
 start_server 1024 768
@@ -179,6 +222,7 @@ cp "$tmp/shot.png" "$shots/window_smoke.png"
 ((X >= 0 && Y >= 0 && WIDTH > 0 && HEIGHT > 0)) || fail "odd window geometry ${WIDTH}x${HEIGHT}+$X+$Y"
 expect_white 30 30
 expect_white 300 300
+open_about_box
 click_exit_button
 expect_exit "a click on 終了"
 width_1x=$WIDTH height_1x=$HEIGHT
