@@ -30,15 +30,20 @@ void StaticEdge(const Surface& s, const CRect& r) { Bevel(s, r, kShadow, kHighli
 
 void FrameRect(const Surface& s, const CRect& r, COLORREF color) { Bevel(s, r, color, color); }
 
+// Every other pixel of the outline inverted, so the mark shows on any background.
 void DottedFocusRect(const Surface& s, const CRect& r) {
   if (r.IsRectEmpty()) return;
+  auto invert = [&](int x, int y) {
+    const COLORREF c = GetPixel(s, x, y);
+    if (c != kInvalidColor) SetPixel(s, x, y, c ^ 0x00FFFFFF);
+  };
   for (int x = r.left; x < r.right; ++x) {
-    if (((x - r.left) & 1) == 0) SetPixel(s, x, r.top, kText);
-    if (((x - r.left + r.Height() - 1) & 1) == 0) SetPixel(s, x, r.bottom - 1, kText);
+    if (((x - r.left) & 1) == 0) invert(x, r.top);
+    if (r.Height() > 1 && ((x - r.left + r.Height() - 1) & 1) == 0) invert(x, r.bottom - 1);
   }
   for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-    if (((y - r.top) & 1) == 0) SetPixel(s, r.left, y, kText);
-    if (((y - r.top + r.Width() - 1) & 1) == 0) SetPixel(s, r.right - 1, y, kText);
+    if (((y - r.top) & 1) == 0) invert(r.left, y);
+    if (r.Width() > 1 && ((y - r.top + r.Width() - 1) & 1) == 0) invert(r.right - 1, y);
   }
 }
 

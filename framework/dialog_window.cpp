@@ -43,6 +43,8 @@ void SetWindowIcon(Window* w, WPARAM which, HICON icon) {
   } else {
     w->smallIcon = icon;
   }
+  // The icon is no part of the caption that drags.
+  UpdateDragArea(w);
   InvalidateFrame(w);
 }
 

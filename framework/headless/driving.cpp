@@ -158,9 +158,12 @@ void DragCaption(CWnd* topLevel, CPoint from, CPoint to) {
   move.x = to.x;
   move.y = to.y;
   b->pushEvent(move);
+  // The release comes where the cursor is on the moved window: where it was grabbed.
   Event up = move;
   up.type = Event::Type::MouseUp;
   up.button = 1;
+  up.x = from.x;
+  up.y = from.y;
   b->pushEvent(up);
   b->setCursor(z.x, z.y);
   Pump();

@@ -151,11 +151,9 @@ bool HeadlessBackend::dragConsumes(const Event& e) {
       return false;
     }
     if (e.type == Event::Type::MouseMove || e.type == Event::Type::MouseUp) {
-      const int sx = it->second.x + e.x;
-      const int sy = it->second.y + e.y;
-      if (e.window == m_dragging) {
-        it->second.x = sx - m_dragGrab.x;
-        it->second.y = sy - m_dragGrab.y;
+      if (e.type == Event::Type::MouseMove && e.window == m_dragging) {
+        it->second.x += e.x - m_dragGrab.x;
+        it->second.y += e.y - m_dragGrab.y;
       }
       if (e.type == Event::Type::MouseUp && e.button == 1) m_dragging = 0;
       return true;
