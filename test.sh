@@ -9,7 +9,7 @@ cd "$root"
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
           libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-ipafont-gothic
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          xvfb xdotool x11-utils imagemagick gnuplot-nox)
+          xvfb openbox xdotool x11-utils imagemagick gnuplot-nox)
 
 # Installs those of the named Debian packages that are not installed yet.
 ensure_packages() {

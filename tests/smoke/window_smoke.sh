@@ -4,7 +4,8 @@
 # and ends it through the "終了" button and through Esc, each of which must end the program
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
-# font, poterin must refuse with a message that says what to do.
+# font, poterin must refuse with a message that says what to do. Under a window manager
+# (openbox), a drag of the caption moves the window.
 # Usage: window_smoke.sh PATH/TO/poterin. Screenshots land in the working directory.
 set -euo pipefail
 
@@ -14,7 +15,7 @@ if [[ $# -ne 1 || ! -x $1 ]]; then
 fi
 poterin=$(realpath "$1")
 shots=$PWD
-for tool in Xvfb xdotool import convert od; do
+for tool in Xvfb openbox xprop xdotool import convert od; do
   command -v "$tool" >/dev/null || { echo "window_smoke: $tool is not installed (./test.sh installs it)" >&2; exit 1; }
 done
 
@@ -27,9 +28,11 @@ readonly title="ぽてりん Ver.1.0"
 
 tmp=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 game_pid=""
 cleanup() {
   [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$tmp"
@@ -71,6 +74,11 @@ start_server() {
 }
 
 stop_server() {
+  if [[ -n $wm_pid ]]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  fi
   if [[ -n $xvfb_pid ]]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -205,6 +213,30 @@ open_about_box() {
   wait_for 5 only_main_window_left || fail "Enter did not close the About box"
 }
 
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+start_window_manager() {
+  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_for 10 wm_running || { cat "$tmp/wm.log" >&2; fail "openbox did not start"; }
+}
+
+window_at() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  ((X == $1 && Y == $2))
+}
+
+# A left drag on the caption, in steps as a hand makes it, by (DX, DY).
+drag_caption() {
+  local x=$((win_x + 200 * scale)) y=$((win_y + 10 * scale))
+  xdotool mousemove "$x" "$y" mousedown 1
+  xdotool mousemove $((x + $1 / 2)) $((y + $2 / 2))
+  xdotool mousemove $((x + $1)) $((y + $2))
+  xdotool mouseup 1
+}
+
 # 1x: picture, then "終了"; then Esc.
 scale=1
 start_server 1024 768
@@ -242,5 +274,20 @@ expect_white 30 30
 expect_white 300 300
 click_exit_button
 expect_exit "a click on 終了 at 2x"
+
+# Under a window manager the caption drags the window, and the game's own coordinates
+# follow it: the click on "終了" lands at the window's new place.
+start_server 1024 768
+start_window_manager
+scale=1
+launch
+drag_caption -100 100
+wait_for 5 window_at $((win_x - 100)) $((win_y + 100)) ||
+  fail "a drag of the caption by (-100, 100) left the window at ($X, $Y), from ($win_x, $win_y)"
+win_x=$X
+win_y=$Y
+wait_for 5 caption_drawn || fail "the caption is not drawn where the window went"
+click_exit_button
+expect_exit "a click on 終了 after a drag"
 
 echo "window_smoke: passed"
