@@ -48,7 +48,7 @@ class CGameDlg : public CDialog {
   CBitmap m_sprites[kSprites];
   CSize m_spriteSize[kSprites];
 
-  // ---- world and genome (sim/world.cpp, sim/genome.cpp) ----
+  // ---- world and genome (app/game_dlg.cpp: InitWorld; sim/world.cpp, sim/genome.cpp) ----
   void InitWorld();  // defined values before the first Start: every food slot free, kind 0
   void NewWorld();
   int Rand10();
@@ -63,7 +63,7 @@ class CGameDlg : public CDialog {
   void Steer();
   void MoveCreature(int i);
 
-  // ---- feeding, division, mating (sim/evolution.cpp) ----
+  // ---- feeding, division, mating, ageing (sim/feeding.cpp, sim/reproduction.cpp) ----
   void Eat();
   int ChooseReplaced(int protectedA, int protectedB);  // -1 for "no second protected"
   void Divide();

@@ -12,6 +12,8 @@ thread_local std::uint32_t state = 1;
 
 void srand(std::uint32_t seed) { state = seed; }
 
+std::uint32_t randState() { return state; }
+
 int rand() {
   // Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
   state = state * 214013u + 2531011u;

@@ -12,5 +12,8 @@ constexpr int kRandMax = 32767;
 
 void srand(std::uint32_t seed);
 int rand();
+// The generator's state: srand(randState()) later continues the sequence from here, so a
+// harness can interleave two games on one thread.
+std::uint32_t randState();
 
 }  // namespace sim
