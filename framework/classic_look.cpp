@@ -141,11 +141,13 @@ std::vector<std::string> WrapText(const Font* font, const std::string& text, int
     const std::string para =
         text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
     const int n = static_cast<int>(para.size());
-    // A line may end after a space and on either side of a wide character.
+    // A line may end at a space (which then does not count) and on either side of a wide
+    // character.
     auto breakAt = [&](int pos) {
       if (pos >= n) return true;
       const int prev = PrevCodePoint(para, pos);
-      return para[static_cast<size_t>(prev)] == ' ' || IsWide(para, prev) || IsWide(para, pos);
+      return para[static_cast<size_t>(pos)] == ' ' || para[static_cast<size_t>(prev)] == ' ' ||
+             IsWide(para, prev) || IsWide(para, pos);
     };
     if (n == 0) lines.emplace_back();
     int lineStart = 0;
