@@ -2,16 +2,16 @@
 // framework draws the frame), shown at an integer scale picked once from the display, with
 // nearest-neighbour pixels and mouse coordinates divided back to logical pixels.
 // Cannot: resize by the border or report focus changes (the framework has no use for
-// either); without a window manager a caption drag does nothing and windows stay put.
-// Needs: SDL 2.0.22 or later and a display it can open (X11 or Wayland).
+// either). The caption is dragged by the window manager, so on a bare X server it stays put.
+// Needs: SDL 2.26 or later and a display it can open (X11 or Wayland).
 #include "framework/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <ctime>
+#include <iterator>
 #include <map>
 
 #include "framework/wintypes.h"
