@@ -1,0 +1,136 @@
+// The headless backend: a virtual clock that jumps to the next timer and never passes its
+// limit, a local time of day that moves with it, a driver asked whenever the framework would
+// wait, and a gentle end for modal loops that have nothing left to wait for.
+#include <thread>
+
+#include "framework/application.h"
+#include "test_dialogs.h"
+
+namespace fwtest {
+namespace {
+
+using fw::headless::Advance;
+using fw::headless::SetDriver;
+
+class Headless : public FrameworkTest {};
+
+TEST_F(Headless, LocalTimeMovesWithTheVirtualClock) {
+  struct Row {
+    std::uint64_t advance;
+    int h, m, s;
+  };
+  backend.setLocalTime(23, 59, 58);
+  const Row rows[] = {{0, 23, 59, 58}, {999, 23, 59, 58}, {1, 23, 59, 59}, {1000, 0, 0, 0}, {3600000, 1, 0, 0}};
+  for (const Row& r : rows) {
+    Advance(r.advance);
+    const fw::LocalTime t = backend.localTime();
+    EXPECT_EQ(t.hour * 10000 + t.minute * 100 + t.second, r.h * 10000 + r.m * 100 + r.s) << backend.now();
+  }
+}
+
+TEST_F(Headless, DriverSeesEachDeadlineAndTheClockStopsAtTheLimit) {
+  TestDialog dlg;
+  Open(dlg);
+  TestDialog modal(IDD_TEST_SMALL);
+  dlg.SetTimer(1, 100, nullptr);
+  std::vector<std::uint64_t> deadlines;
+  SetDriver([&](std::uint64_t deadline) {
+    deadlines.push_back(deadline);
+    if (backend.now() >= 250) fw::headless::Key(VK_ESCAPE);
+  });
+  dlg.onPress = [&] { modal.DoModal(); };
+  dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_PRESS, BN_CLICKED));
+  Advance(250);
+  // Inside the modal loop: waits for 100 and 200, then for 300, which the limit cuts to 250,
+  // where the driver is asked once more and ends the dialog.
+  EXPECT_EQ(deadlines, (std::vector<std::uint64_t>{100, 200, 300, 300}));
+  EXPECT_EQ(backend.now(), 250u);
+  EXPECT_EQ(dlg.timers.size(), 2u);
+  EXPECT_EQ(backend.fallbackEnds(), 0);
+}
+
+// A dialog that ignores Esc: only the window system's close request or a quit ends it.
+class Stubborn : public TestDialog {
+ public:
+  Stubborn() : TestDialog(IDD_TEST_SMALL) {}
+  int cancels = 0;
+  void OnCancel() override {
+    if (++cancels > 3) CDialog::OnCancel();
+  }
+};
+
+TEST_F(Headless, LoopWithNothingToWaitForIsEndedEscFirstThenClose) {
+  TestDialog plain(IDD_TEST_SMALL);
+  EXPECT_EQ(plain.DoModal(), IDCANCEL);
+  EXPECT_EQ(backend.fallbackEnds(), 1);
+  Stubborn stubborn;
+  EXPECT_EQ(stubborn.DoModal(), IDCANCEL);
+  // Three Esc ignored, then the close request's cancel.
+  EXPECT_EQ(stubborn.cancels, 4);
+  EXPECT_EQ(backend.fallbackEnds(), 1 + 4);
+}
+
+TEST_F(Headless, QuitEndsEveryModalLoop) {
+  TestDialog outer(IDD_TEST_NO_DEFAULT);
+  TestDialog inner(IDD_TEST_SMALL);
+  int innerResult = 0;
+  outer.onPress = [&] { innerResult = inner.DoModal(); };
+  SetDriver([&](std::uint64_t) {
+    if (fw::headless::ActiveWindow() == &outer) {
+      fw::headless::PressButton(&outer, IDC_PRESS);
+    } else {
+      fw::Event quit;
+      quit.type = fw::Event::Type::Quit;
+      backend.pushEvent(quit);
+    }
+  });
+  EXPECT_EQ(outer.DoModal(), IDCANCEL);
+  EXPECT_EQ(innerResult, IDCANCEL);
+  EXPECT_EQ(inner.cancelCalls + outer.cancelCalls, 0);
+}
+
+TEST_F(Headless, PresentedFramesMatchTheFramebuffer) {
+  TestDialog dlg;
+  Open(dlg);
+  const auto* state = backend.window(dlg.m_hWnd->backendId);
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->visible);
+  EXPECT_EQ(state->title, "テスト");
+  EXPECT_EQ(fw::headless::CountDifferences(state->frame, fw::headless::Snapshot(&dlg)), 0);
+  const int presents = state->presents;
+  fw::headless::Pump();
+  EXPECT_EQ(state->presents, presents) << "nothing changed, nothing presented";
+}
+
+// Each thread has its own backend, windows, timers and application main window.
+TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
+  InstallTestResources();
+  auto run = [](int period, int* fired, bool* clean) {
+    fw::headless::HeadlessBackend backend;
+    fw::SetBackend(&backend);
+    {
+      TestDialog dlg;
+      dlg.Create(IDD_TEST);
+      AfxGetApp()->m_pMainWnd = &dlg;
+      dlg.SetTimer(1, static_cast<UINT>(period), nullptr);
+      for (int i = 0; i < 50; ++i) fw::headless::Advance(100);
+      *fired = static_cast<int>(dlg.timers.size());
+    }
+    *clean = fw::headless::TopLevelWindows().empty() && AfxGetApp()->m_pMainWnd == nullptr;
+    fw::ResetThreadState();
+    fw::SetBackend(nullptr);
+  };
+  int firedA = 0, firedB = 0;
+  bool cleanA = false, cleanB = false;
+  std::thread a(run, 10, &firedA, &cleanA);
+  std::thread b(run, 250, &firedB, &cleanB);
+  a.join();
+  b.join();
+  EXPECT_EQ(firedA, 500);
+  EXPECT_EQ(firedB, 20);
+  EXPECT_TRUE(cleanA);
+  EXPECT_TRUE(cleanB);
+}
+
+}  // namespace
+}  // namespace fwtest
