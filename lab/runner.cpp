@@ -22,6 +22,7 @@ namespace {
 // reports each one after it has run whole (a score dialog inside it included).
 class LabDialog : public CGameDlg {
  public:
+  std::function<void()> beforeTick;
   std::function<void()> afterTick;
   long tick = 0;
 
@@ -31,6 +32,7 @@ class LabDialog : public CGameDlg {
     if (newGame) tick = 0;
   }
   void OnTimer(UINT nIDEvent) {
+    if (nIDEvent == kTickTimer && beforeTick) beforeTick();
     CGameDlg::OnTimer(nIDEvent);
     if (nIDEvent == kTickTimer) {
       ++tick;
@@ -116,16 +118,19 @@ class Driver {
         m_pending(script.commands.begin(), script.commands.end()) {}
 
   void operator()(std::uint64_t /*deadline*/) {
-    if (m_tickLimit) {
-      if (m_b.now() < *m_tickLimit) return;  // the clock still runs toward the limit
-      m_tickLimit.reset();
-      m_b.setTimeLimit(m_b.now());
-    }
+    takeDueShots();
     if (CScoreDlg* score = fw::headless::FindWindow<CScoreDlg>()) {
+      // No tick runs behind the board; its time is not taken from the ticks still to run.
+      m_b.setTimeLimit(m_b.now());
       handleScoreDialog(score);
       return;
     }
     m_scoreSeen = nullptr;
+    if (m_tickLimit) {
+      m_b.setTimeLimit(*m_tickLimit);
+      if (m_b.now() < *m_tickLimit) return;  // the clock still runs toward the limit
+      m_tickLimit.reset();
+    }
     // Commands that neither push input nor let time pass (clock, entry, shot) run at once,
     // so that every call ends with something for the framework to do.
     while (!m_b.hasPendingEvents() && !m_tickLimit) {
@@ -146,6 +151,16 @@ class Driver {
   }
 
   bool failed() const { return !m_result.ok; }
+
+  // Screenshots wait until the tick's last paints are done (the count box repaints after
+  // the tick's data exchange), so they show what a player sees between two ticks.
+  void shotDue(const std::string& path) { m_dueShots.push_back(path); }
+  void takeDueShots() {
+    for (const std::string& path : m_dueShots) {
+      if (!fw::headless::SavePng(fw::headless::Snapshot(&m_dlg), path)) fail("cannot write " + path);
+    }
+    m_dueShots.clear();
+  }
 
  private:
   void fail(const std::string& why) {
@@ -264,6 +279,7 @@ class Driver {
   std::string m_entryName;
   int m_entryStep = 0;
   CScoreDlg* m_scoreSeen = nullptr;
+  std::vector<std::string> m_dueShots;
 };
 
 // Trace lines are gathered and written in large pieces.
@@ -319,16 +335,13 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   {
     LabDialog dlg;
     Driver driver(script, options, dlg, backend, result);
+    if (options.beforeTick) dlg.beforeTick = [&] { options.beforeTick(dlg.tick + 1, dlg); };
     dlg.afterTick = [&] {
       ++result.totalTicks;
       if (dlg.m_cleared && result.clearTick == 0) result.clearTick = dlg.tick;
       trace.add(dlg.tick, dlg);
-      for (const Shot& s : options.shots) {
-        if (s.tick == dlg.tick && !fw::headless::SavePng(fw::headless::Snapshot(&dlg), s.path)) {
-          result.ok = false;
-          result.error = "cannot write " + s.path;
-        }
-      }
+      for (const Shot& s : options.shots)
+        if (s.tick == dlg.tick) driver.shotDue(s.path);
       if (options.onTick) options.onTick(dlg.tick, dlg);
     };
     backend.setTimeLimit(0);

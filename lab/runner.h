@@ -27,6 +27,9 @@ struct RunOptions {
   // Called after every whole tick with the tick number (since the Start of the current game)
   // and the world as the tick left it. Batch statistics and the soak test hang here.
   std::function<void(long tick, const CGameDlg& dlg)> onTick;
+  // Called as each tick begins, before any step of it runs, with the number that tick will
+  // have: the world as the clicks between ticks left it, which onTick can no longer see.
+  std::function<void(long tick, const CGameDlg& dlg)> beforeTick;
   // Called when the script's commands are used up: it may append more (a feeding policy plays
   // this way, a tick at a time); when it appends none the run ends.
   std::function<void(const CGameDlg& dlg, std::vector<Command>* more)> onIdle;

@@ -1,0 +1,168 @@
+// poterin-lab run end to end: scripts played on the real game, traces and screenshots.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/game_dlg.h"
+#include "framework/headless/headless.h"
+#include "lab/runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+lab::Script Parse(const std::string& text) {
+  lab::Script s;
+  std::string error;
+  EXPECT_TRUE(lab::ParseScript(text, &s, &error)) << error;
+  return s;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+const char* kFeeding =
+    "clock 12:34:56\n"
+    "start\n"
+    "tick 5\n"
+    "left 100 100\n"
+    "left 200 150\n"
+    "right 150 150\n"
+    "tick 40\n";
+
+}  // namespace
+
+TEST(LabRun, SameScriptGivesTheSameTraceTickForTick) {
+  TempDir dir;
+  lab::RunOptions a, b;
+  a.tracePath = "a.jsonl";
+  b.tracePath = "b.jsonl";
+  lab::RunResult ra = lab::RunScript(Parse(kFeeding), a);
+  lab::RunResult rb = lab::RunScript(Parse(kFeeding), b);
+  ASSERT_TRUE(ra.ok) << ra.error;
+  ASSERT_TRUE(rb.ok) << rb.error;
+  EXPECT_EQ(ra.ticks, 45);
+  EXPECT_EQ(ra.count, 45);
+  std::string ta = Slurp("a.jsonl");
+  EXPECT_EQ(ta, Slurp("b.jsonl"));
+  std::vector<std::string> lines = Lines(ta);
+  ASSERT_EQ(lines.size(), 45u);
+  EXPECT_EQ(lines[0].rfind("{\"tick\":1,\"count\":1,", 0), 0u);
+  EXPECT_EQ(lines[44].rfind("{\"tick\":45,\"count\":45,", 0), 0u);
+}
+
+TEST(LabRun, ClicksBetweenTicksReachTheWorldAndTheClockSeedsStart) {
+  TempDir dir;
+  lab::RunOptions options;
+  std::vector<double> food;
+  int seenTicks = 0;
+  options.onTick = [&](long tick, const CGameDlg& d) {
+    ++seenTicks;
+    if (tick == 5 || tick == 6) food.push_back(d.m_foodX[0]);
+  };
+  lab::RunResult r = lab::RunScript(Parse(kFeeding), options);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(seenTicks, 45);
+  ASSERT_EQ(food.size(), 2u);
+  EXPECT_EQ(food[0], 1000.0);  // the click comes after tick 5
+  EXPECT_TRUE(food[1] == 80.0 || food[1] == 1000.0);  // placed; maybe eaten at once
+
+  // Another time of day is another world.
+  std::string other = kFeeding;
+  other.replace(other.find("12:34:56"), 8, "12:34:57");
+  lab::RunOptions t1, t2;
+  t1.tracePath = "t1.jsonl";
+  t2.tracePath = "t2.jsonl";
+  lab::RunScript(Parse(kFeeding), t1);
+  lab::RunScript(Parse(other), t2);
+  EXPECT_NE(Slurp("t1.jsonl"), Slurp("t2.jsonl"));
+}
+
+TEST(LabRun, TicksCountFromTheStartOfTheCurrentGame) {
+  TempDir dir;
+  lab::RunOptions options;
+  options.tracePath = "t.jsonl";
+  lab::RunResult r = lab::RunScript(Parse("start\ntick 3\nstart\ntick 2\n"), options);
+  ASSERT_TRUE(r.ok);
+  // Start is disabled while a game runs, so the second press is ignored.
+  EXPECT_EQ(r.ticks, 5);
+  EXPECT_EQ(Lines(Slurp("t.jsonl")).size(), 5u);
+
+  // Before Start no tick runs, however long the script waits.
+  lab::RunResult idle = lab::RunScript(Parse("tick 50\nleft 100 100\ntick 10\n"), lab::RunOptions{});
+  EXPECT_EQ(idle.totalTicks, 0);
+}
+
+TEST(LabRun, ScreenshotsAreTakenAfterTheirTick) {
+  TempDir dir;
+  lab::RunOptions options;
+  options.shots = {{3, "three.png"}, {45, "last.png"}, {99, "never.png"}};
+  lab::RunResult r = lab::RunScript(Parse(std::string(kFeeding) + "shot now.png\n"), options);
+  ASSERT_TRUE(r.ok) << r.error;
+  for (const char* f : {"three.png", "last.png", "now.png"}) {
+    SCOPED_TRACE(f);
+    fw::PixelImage img;
+    ASSERT_TRUE(fw::headless::LoadPng(f, &img));
+    EXPECT_GT(img.width, 500);
+    EXPECT_GT(img.height, 500);
+  }
+  EXPECT_FALSE(std::ifstream("never.png").good());
+  fw::PixelImage last, now;
+  fw::headless::LoadPng("last.png", &last);
+  fw::headless::LoadPng("now.png", &now);
+  EXPECT_EQ(fw::headless::CountDifferences(last, now), 0);
+}
+
+TEST(LabRun, UnwritableOutputsAreReportedNotIgnored) {
+  TempDir dir;
+  lab::RunOptions trace;
+  trace.tracePath = "no/such/dir/t.jsonl";
+  lab::RunResult r = lab::RunScript(Parse(kFeeding), trace);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("no/such/dir/t.jsonl"), std::string::npos);
+
+  lab::RunResult s = lab::RunScript(Parse("start\ntick 2\nshot no/such/dir/x.png\n"), lab::RunOptions{});
+  EXPECT_FALSE(s.ok);
+  EXPECT_NE(s.error.find("line 3"), std::string::npos);
+}
+
+TEST(LabRun, ScoreOpensTheBoardAndEntryFillsItAtTheClear) {
+  TempDir dir;
+  lab::RunOptions options;
+  bool madeIdeal = false;
+  options.onTick = [&](long tick, const CGameDlg& d) {
+    if (tick == 10 && !madeIdeal) {
+      // The quickest way to a clear: every creature ideal.
+      auto& w = const_cast<CGameDlg&>(d);
+      static const int kIdeal[8] = {1, 3, 6, 9, 12, 17, 20, 23};
+      for (int c = 0; c < kCreatures; ++c) {
+        for (int g = 0; g < kGenes; ++g) w.m_genes[c][g] = 0.01;
+        for (int b : kIdeal) w.m_genes[c][b] = 0.1;
+      }
+      madeIdeal = true;
+    }
+  };
+  lab::RunResult r = lab::RunScript(Parse("start\ntick 4\nscore\ntick 2\nentry ぽてりん\ntick 20\n"), options);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.scoreDialogs, 2);
+  EXPECT_TRUE(r.cleared);
+  EXPECT_EQ(r.clearTick, 11);
+  EXPECT_EQ(r.count, 11);
+  EXPECT_EQ(r.ticks, 26);
+  std::string board = Slurp("seiseki.sco");
+  ASSERT_EQ(board.size(), 640u);
+  // "0010" (the count less one), four stops, then the name in the file's code page.
+  EXPECT_EQ(board.substr(0, 8), "0010....");
+  EXPECT_EQ(board.substr(8, 8), "\x82\xdb\x82\xc4\x82\xe8\x82\xf1");
+}

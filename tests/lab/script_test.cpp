@@ -1,0 +1,78 @@
+// The lab's script language: what it accepts and how it names a bad line.
+#include <gtest/gtest.h>
+
+#include "lab/script.h"
+
+using lab::Command;
+
+TEST(LabScript, ReadsEveryCommandWithItsArguments) {
+  lab::Script s;
+  std::string error;
+  ASSERT_TRUE(lab::ParseScript("clock 09:05:07\n"
+                               "  start   # go\n"
+                               "\n"
+                               "# a comment line\n"
+                               "tick 25\n"
+                               "left 21 -3\n"
+                               "right 400 500\n"
+                               "cursor 1 2\n"
+                               "score\n"
+                               "entry 山田 太郎\n"
+                               "entry\n"
+                               "press 1061\n"
+                               "key escape\n"
+                               "type ぽて りん\n"
+                               "shot out/a b.png\n"
+                               "about\n",
+                               &s, &error))
+      << error;
+  ASSERT_EQ(s.commands.size(), 14u);
+  const Command& clock = s.commands[0];
+  EXPECT_EQ(clock.kind, Command::Kind::Clock);
+  EXPECT_EQ(clock.a, 9);
+  EXPECT_EQ(clock.b, 5);
+  EXPECT_EQ(clock.c, 7);
+  EXPECT_EQ(s.commands[1].kind, Command::Kind::Start);
+  EXPECT_EQ(s.commands[1].line, 2);
+  EXPECT_EQ(s.commands[2].a, 25);
+  EXPECT_EQ(s.commands[2].line, 5);
+  EXPECT_EQ(s.commands[3].kind, Command::Kind::Left);
+  EXPECT_EQ(s.commands[3].b, -3);
+  EXPECT_EQ(s.commands[4].kind, Command::Kind::Right);
+  EXPECT_EQ(s.commands[5].kind, Command::Kind::Cursor);
+  EXPECT_EQ(s.commands[7].text, "山田 太郎");
+  EXPECT_EQ(s.commands[8].text, "");
+  EXPECT_EQ(s.commands[9].a, 1061);
+  EXPECT_EQ(s.commands[10].text, "escape");
+  EXPECT_EQ(s.commands[11].text, "ぽて りん");
+  EXPECT_EQ(s.commands[12].text, "out/a b.png");
+  EXPECT_EQ(s.commands[13].kind, Command::Kind::About);
+}
+
+TEST(LabScript, BadLinesAreNamedWithTheirNumber) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"start\njump 3\n", "line 2: unknown command \"jump\""},
+      {"tick\n", "line 1: expected \"tick N\""},
+      {"tick -1\n", "line 1: expected \"tick N\""},
+      {"tick 12x\n", "line 1: expected \"tick N\""},
+      {"tick 99999999999999999999\n", "line 1: expected \"tick N\""},
+      {"\n\nleft 3\n", "line 3: expected \"left X Y\""},
+      {"right 1 2 3\n", "line 1: expected \"right X Y\""},
+      {"clock 24:00:00\n", "line 1: expected \"clock HH:MM:SS\""},
+      {"clock 1:2:3\n", "line 1: expected \"clock HH:MM:SS\""},
+      {"start now\n", "line 1: expected \"start\""},
+      {"key f13\n", "line 1: unknown key \"f13\""},
+      {"type\n", "line 1: expected \"type TEXT\""},
+      {"press 70000\n", "line 1: expected \"press ID\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    lab::Script s;
+    std::string error;
+    EXPECT_FALSE(lab::ParseScript(c.script, &s, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}

@@ -1,0 +1,52 @@
+// The per-tick trace: doubles in their shortest round-trip form, and one line per tick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/game_dlg.h"
+#include "lab/trace.h"
+
+TEST(LabTrace, DoublesAreShortestFormsThatReadBackExactly) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {284.0, "284"},        {0.0, "0"},        {0.71, "0.71"},
+      {283.29, "283.29"},    {1e-05, "1e-05"},  {1.0 / 3.0, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},       {-0.5, "-0.5"},
+      {1000.0, "1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    lab::AppendDouble(out, c.v);
+    EXPECT_EQ(out, c.text);
+    EXPECT_EQ(std::strtod(out.c_str(), nullptr), c.v);
+  }
+}
+
+TEST(LabTrace, LineHoldsTheWholeWorld) {
+  CGameDlg d;
+  d.m_x[3] = 12.5;
+  d.m_genes[9][23] = 0.125;
+  d.m_foodX[19] = 7.0;
+  d.m_foodKind[19] = 1;
+  d.m_count = 42;
+  d.m_cleared = TRUE;
+  std::string line;
+  lab::AppendTraceLine(line, 43, d);
+  ASSERT_EQ(line.back(), '\n');
+  EXPECT_EQ(line.rfind("{\"tick\":43,\"count\":42,\"cleared\":true,\"mateA\":-1,\"mateB\":-1,\"creatures\":[{\"x\":0,", 0), 0u);
+  auto occurrences = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t p = line.find(what); p != std::string::npos; p = line.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences("\"genes\":["), 10u);
+  EXPECT_EQ(occurrences("\"kind\":"), 20u);
+  EXPECT_NE(line.find("\"x\":12.5,"), std::string::npos);
+  EXPECT_NE(line.find(",0.125]}]"), std::string::npos);
+  EXPECT_NE(line.find("{\"x\":7,\"y\":1000,\"kind\":1}]}"), std::string::npos);
+  // Food slots that never held food read kind 0.
+  EXPECT_NE(line.find("\"food\":[{\"x\":1000,\"y\":1000,\"kind\":0}"), std::string::npos);
+}
