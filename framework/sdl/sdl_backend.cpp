@@ -494,6 +494,9 @@ std::unique_ptr<Backend> OpenSdlBackend(std::string* error) {
     SDL_Quit();
     return nullptr;
   }
+  // X11 takes a window's pixels as they are; going through OpenGL instead costs a software
+  // renderer's whole frame per tick on machines without a GPU driver.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return std::make_unique<SdlBackend>();
 }
 
