@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "lab/bench.h"
 #include "lab/runner.h"
 #include "lab/script.h"
 
@@ -61,11 +62,21 @@ int Main(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
   check->add_option("SCRIPT", scriptPath, "the script file")->required();
 
+  BenchOptions benchOptions;
+  CLI::App* bench = app.add_subcommand("bench", "speed of the simulation steps, the whole tick and games side by side");
+  bench->add_option("--ticks", benchOptions.ticks, "ticks of each measure")->check(CLI::PositiveNumber);
+  bench->add_option("--seed", benchOptions.seed, "seed of the world of each measure");
+  bench->add_option("--repeats", benchOptions.repeats, "repeats of each measure; the best counts")->check(CLI::PositiveNumber);
+  bench->add_option("--batch-ticks", benchOptions.batchTicks, "ticks of each game side by side")->check(CLI::PositiveNumber);
+  bench->add_option("--jobs", benchOptions.batchJobs, "the most threads of games side by side (default: every core)")->check(CLI::PositiveNumber);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+
+  if (bench->parsed()) return RunBench(benchOptions, stdout);
 
   std::string text, error;
   if (!ReadScriptFile(scriptPath, &text)) {

@@ -1,0 +1,222 @@
+// The measures of `poterin-lab bench`. Each runs on one thread, timed by the steady clock
+// around the ticks alone (building the world and the dialog is left out), and the best of a
+// few repeats is kept, since anything else on the machine only ever makes a run slower.
+#include "lab/bench.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/game_dlg.h"
+#include "framework/application.h"
+#include "framework/headless/headless.h"
+#include "lab/reference_sim.h"
+#include "lab/runner.h"
+#include "res/game_resources.h"
+#include "sim/random.h"
+
+namespace lab {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <typename Measure>
+Rate Best(int repeats, Measure measure) {
+  Rate best;
+  for (int r = 0; r < std::max(1, repeats); ++r) {
+    Rate rate = measure();
+    if (r == 0 || rate.seconds < best.seconds) best = rate;
+  }
+  return best;
+}
+
+}  // namespace
+
+int FeedingScript::Draw(int n) {
+  m_state = m_state * 1103515245u + 12345u;
+  return static_cast<int>((m_state >> 8) % static_cast<std::uint32_t>(n));
+}
+
+bool FeedingScript::Next(FeedClick* click) {
+  if (Draw(3) != 0) return false;
+  // Field pixels 1..299 x 1..294 are dialog client pixels 21..319 x 21..314.
+  click->x = 21 + Draw(299);
+  click->y = 21 + Draw(294);
+  click->button = Draw(8) == 0 ? 3 : 1;
+  return true;
+}
+
+Script FeedingRunScript(long ticks, int hour, int minute, int second, std::uint32_t feedSeed) {
+  Script script;
+  auto add = [&](Command::Kind kind, int a = 0, int b = 0, int c = 0) {
+    Command command;
+    command.kind = kind;
+    command.a = a;
+    command.b = b;
+    command.c = c;
+    script.commands.push_back(command);
+  };
+  add(Command::Kind::Clock, hour, minute, second);
+  add(Command::Kind::Start);
+  FeedingScript feed(feedSeed);
+  for (long t = 0; t < ticks; ++t) {
+    FeedClick click;
+    if (feed.Next(&click))
+      add(click.button == 1 ? Command::Kind::Left : Command::Kind::Right, click.x, click.y);
+    add(Command::Kind::Tick, 1);
+  }
+  return script;
+}
+
+HeadlessGame::HeadlessGame(std::uint32_t seed) {
+  InstallGameResources();
+  fw::ResetThreadState();
+  fw::SetBackend(&m_backend);
+  m_dlg = std::make_unique<CGameDlg>();
+  m_dlg->Create(IDD_GAME_DIALOG);
+  sim::srand(seed);
+  m_dlg->NewWorld();
+}
+
+HeadlessGame::~HeadlessGame() {
+  m_dlg->DestroyWindow();
+  m_dlg.reset();
+  fw::ResetThreadState();
+  fw::SetBackend(nullptr);
+}
+
+void HeadlessGame::Click(const FeedClick& click) {
+  CPoint screen(click.x, click.y);
+  m_dlg->ClientToScreen(&screen);
+  m_backend.setCursor(screen.x, screen.y);
+  if (click.button == 1)
+    m_dlg->OnLButtonDown(0, CPoint(click.x, click.y));
+  else
+    m_dlg->OnRButtonDown(0, CPoint(click.x, click.y));
+}
+
+void HeadlessGame::Steps() {
+  CGameDlg& d = *m_dlg;
+  d.ChooseTargets();
+  d.ComputeBearings();
+  d.Steer();
+  for (int i = 0; i < kCreatures; ++i) d.MoveCreature(i);
+  d.Eat();
+  d.Divide();
+  d.FindMates();
+  d.Mate();
+  d.AgeCreatures();
+}
+
+void HeadlessGame::Tick() { m_dlg->OnTimer(kTickTimer); }
+
+Rate TimeGameSteps(long ticks, std::uint32_t seed) {
+  HeadlessGame game(seed);
+  FeedingScript feed;
+  FeedClick click;
+  const Clock::time_point start = Clock::now();
+  for (long t = 0; t < ticks; ++t) {
+    if (feed.Next(&click)) game.Click(click);
+    game.Steps();
+  }
+  return Rate{ticks, SecondsSince(start)};
+}
+
+Rate TimeReferenceSteps(long ticks, std::uint32_t seed) {
+  ReferenceWorld world;
+  world.NewWorld(seed);
+  FeedingScript feed;
+  FeedClick click;
+  const Clock::time_point start = Clock::now();
+  for (long t = 0; t < ticks; ++t) {
+    if (feed.Next(&click)) world.Click(click.x, click.y, click.button);
+    world.Tick();
+  }
+  // Keeps the world alive past the clock, so the compiler cannot drop the ticks.
+  volatile double sink = world.x[0] + world.genes[9][23];
+  (void)sink;
+  return Rate{ticks, SecondsSince(start)};
+}
+
+Rate TimeWholeTick(long ticks, std::uint32_t seed) {
+  HeadlessGame game(seed);
+  FeedingScript feed;
+  FeedClick click;
+  const Clock::time_point start = Clock::now();
+  for (long t = 0; t < ticks; ++t) {
+    if (feed.Next(&click)) game.Click(click);
+    game.Tick();
+  }
+  return Rate{ticks, SecondsSince(start)};
+}
+
+Rate TimeRunner(long ticks) {
+  const Script script = FeedingRunScript(ticks, 12, 0, 0);
+  const Clock::time_point start = Clock::now();
+  const RunResult result = RunScript(script, RunOptions());
+  return Rate{result.totalTicks, SecondsSince(start)};
+}
+
+Rate TimeParallelGames(int jobs, int games, long ticks) {
+  std::vector<Script> scripts;
+  for (int g = 0; g < games; ++g) scripts.push_back(FeedingRunScript(ticks, 12, g / 60, g % 60, g + 1));
+  std::atomic<int> next{0};
+  std::atomic<long> done{0};
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int j = 0; j < jobs; ++j) {
+    threads.emplace_back([&] {
+      for (int g; (g = next++) < games;) done += RunScript(scripts[g], RunOptions()).totalTicks;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  return Rate{done.load(), SecondsSince(start)};
+}
+
+int RunBench(const BenchOptions& o, std::FILE* out) {
+  std::fprintf(out, "poterin-lab bench: %ld ticks a measure, seed %u, best of %d, one thread unless said\n",
+               o.ticks, o.seed, o.repeats);
+  auto line = [&](const char* what, const Rate& r) {
+    std::fprintf(out, "  %-58s %10.0f ticks/s  %8.3f us/tick\n", what, r.perSecond(),
+                 r.ticks > 0 ? r.seconds * 1e6 / r.ticks : 0.0);
+  };
+  const Rate game = Best(o.repeats, [&] { return TimeGameSteps(o.ticks, o.seed); });
+  line("simulation steps, the game's own (headless dialog)", game);
+  const Rate tight = Best(o.repeats, [&] { return TimeReferenceSteps(o.ticks, o.seed); });
+  line("simulation steps, the tight model", tight);
+  const double ratio = tight.seconds > 0.0 ? (game.seconds / game.ticks) / (tight.seconds / tight.ticks) : 0.0;
+  std::fprintf(out, "  game steps / tight model: %.2f x the time (goal: at most 1.5)\n", ratio);
+
+  const Rate whole = Best(o.repeats, [&] { return TimeWholeTick(o.ticks, o.seed); });
+  line("whole tick with drawing (OnTimer)", whole);
+  const Rate runner = Best(o.repeats, [&] { return TimeRunner(o.ticks); });
+  line("whole tick through the lab runner (events, timer, loop)", runner);
+  // A tick is 100 ms of the game's own time.
+  std::fprintf(out, "  whole tick: %.0f x real time, through the runner %.0f x (goal: at least 1000 x)\n",
+               whole.perSecond() / 10.0, runner.perSecond() / 10.0);
+
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int most = o.batchJobs > 0 ? o.batchJobs : cores;
+  std::vector<int> jobs = {1, 2, most};
+  jobs.erase(std::unique(jobs.begin(), jobs.end()), jobs.end());
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](int j) { return j > most; }), jobs.end());
+  std::fprintf(out, "  games side by side (%ld ticks each, %d cores here):\n", o.batchTicks, cores);
+  double single = 0.0;
+  for (int j : jobs) {
+    const int games = 2 * j;
+    const Rate r = Best(1, [&] { return TimeParallelGames(j, games, o.batchTicks); });
+    if (j == 1) single = r.perSecond();
+    std::fprintf(out, "    %2d job%s: %3d games in %6.2f s  %10.0f ticks/s  %5.2f x one job\n", j,
+                 j == 1 ? " " : "s", games, r.seconds, r.perSecond(), single > 0.0 ? r.perSecond() / single : 0.0);
+  }
+  return 0;
+}
+
+}  // namespace lab
