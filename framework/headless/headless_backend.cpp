@@ -113,11 +113,20 @@ WindowId HeadlessBackend::frontWindow() const {
 void HeadlessBackend::present(WindowId id, const std::uint32_t* pixels, int width, int height) {
   auto it = m_windows.find(id);
   if (it == m_windows.end() || !pixels) return;
-  PixelImage& f = it->second.frame;
-  f.width = width;
-  f.height = height;
-  f.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  it->second.pixels = pixels;
+  it->second.width = width;
+  it->second.height = height;
   ++it->second.presents;
+}
+
+PixelImage HeadlessBackend::frame(WindowId id) const {
+  PixelImage image;
+  const WindowState* w = window(id);
+  if (!w || !w->pixels) return image;
+  image.width = w->width;
+  image.height = w->height;
+  image.pixels.assign(w->pixels, w->pixels + static_cast<size_t>(w->width) * static_cast<size_t>(w->height));
+  return image;
 }
 
 // ---- events -------------------------------------------------------------------------------------

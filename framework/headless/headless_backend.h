@@ -29,11 +29,13 @@ class HeadlessBackend : public Backend {
     std::string title;
     PixelImage icon;
     CRect dragArea;         // window coordinates
-    PixelImage frame;       // the last presented pixels
-    int presents = 0;
+    int presents = 0;       // how often the framework presented it
     bool textInput = false;
     CPoint caret;           // window coordinates, while text input is on
     std::uint64_t shownOrder = 0;
+    // The headless screen shows the framework's own framebuffer: a present records where its
+    // pixels are, without copying them (the lab presents thousands of frames a second).
+    const std::uint32_t* pixels = nullptr;
   };
   // Called when the framework would wait: deadline is when the next timer is due (UINT64_MAX
   // for none). It may push events, move the clock or its limit, or do nothing.
@@ -61,6 +63,8 @@ class HeadlessBackend : public Backend {
   // The front-most visible window whose rectangle holds the screen point; 0 for none.
   WindowId windowAt(int screenX, int screenY) const;
   WindowId frontWindow() const;
+  // What the window shows: its presented pixels as they are now (empty before a present).
+  PixelImage frame(WindowId id) const;
   // How often the fallback had to end a modal loop that had nothing left to wait for.
   int fallbackEnds() const { return m_fallbackEnds; }
 

@@ -96,7 +96,7 @@ TEST_F(Headless, PresentedFramesMatchTheFramebuffer) {
   ASSERT_NE(state, nullptr);
   EXPECT_TRUE(state->visible);
   EXPECT_EQ(state->title, "テスト");
-  EXPECT_EQ(fw::headless::CountDifferences(state->frame, fw::headless::Snapshot(&dlg)), 0);
+  EXPECT_EQ(fw::headless::CountDifferences(backend.frame(dlg.m_hWnd->backendId), fw::headless::Snapshot(&dlg)), 0);
   const int presents = state->presents;
   fw::headless::Pump();
   EXPECT_EQ(state->presents, presents) << "nothing changed, nothing presented";
