@@ -1,0 +1,114 @@
+// The lab's script parser on arbitrary text: it never crashes; a rejected script names a line
+// that exists; an accepted one, written out again command by command on the same lines,
+// parses to the same commands.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/require.h"
+#include "lab/script.h"
+
+using fuzz::Require;
+using lab::Command;
+
+namespace {
+
+const char* Word(Command::Kind kind) {
+  switch (kind) {
+    case Command::Kind::Clock: return "clock";
+    case Command::Kind::Start: return "start";
+    case Command::Kind::Tick: return "tick";
+    case Command::Kind::Left: return "left";
+    case Command::Kind::Right: return "right";
+    case Command::Kind::Cursor: return "cursor";
+    case Command::Kind::Score: return "score";
+    case Command::Kind::Entry: return "entry";
+    case Command::Kind::Press: return "press";
+    case Command::Kind::Key: return "key";
+    case Command::Kind::Type: return "type";
+    case Command::Kind::Shot: return "shot";
+    case Command::Kind::About: return "about";
+  }
+  return "?";
+}
+
+// One command as a script line, in the plainest form the parser takes.
+std::string Line(const Command& c) {
+  std::string line = Word(c.kind);
+  char clock[16];
+  switch (c.kind) {
+    case Command::Kind::Clock:
+      std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", c.a, c.b, c.c);
+      return line + " " + clock;
+    case Command::Kind::Tick:
+    case Command::Kind::Press:
+      return line + " " + std::to_string(c.a);
+    case Command::Kind::Left:
+    case Command::Kind::Right:
+    case Command::Kind::Cursor:
+      return line + " " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case Command::Kind::Entry:
+      return c.text.empty() ? line : line + " " + c.text;
+    case Command::Kind::Key:
+    case Command::Kind::Type:
+    case Command::Kind::Shot:
+      return line + " " + c.text;
+    default:
+      return line;
+  }
+}
+
+bool Same(const Command& x, const Command& y) {
+  return x.kind == y.kind && x.line == y.line && x.a == y.a && x.b == y.b && x.c == y.c && x.text == y.text;
+}
+
+bool Same(const lab::Script& x, const lab::Script& y) {
+  if (x.commands.size() != y.commands.size()) return false;
+  for (std::size_t i = 0; i < x.commands.size(); ++i) {
+    if (!Same(x.commands[i], y.commands[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  lab::Script script;
+  std::string error;
+  const bool ok = lab::ParseScript(text, &script, &error);
+
+  // The same text always gives the same answer, whatever the script held before.
+  lab::Script again;
+  again.commands.resize(3);
+  std::string againError;
+  Require(lab::ParseScript(text, &again, &againError) == ok, "parsing is repeatable");
+
+  if (!ok) {
+    Require(error == againError, "the same error each time");
+    int line = 0;
+    int consumed = 0;
+    Require(std::sscanf(error.c_str(), "line %d: %n", &line, &consumed) == 1 && consumed > 0,
+            "an error begins with its line");
+    int lines = 1;
+    for (char ch : text) lines += ch == '\n';
+    Require(line >= 1 && line <= lines, "an error names a line of the script");
+    return 0;
+  }
+  Require(Same(script, again), "the same commands each time");
+
+  std::string written;
+  int line = 1;
+  for (const Command& c : script.commands) {
+    Require(c.line >= line, "commands come in the order of their lines, one a line");
+    for (; line < c.line; ++line) written += '\n';
+    written += Line(c) + '\n';
+    ++line;
+  }
+  lab::Script reparsed;
+  std::string reparsedError;
+  Require(lab::ParseScript(written, &reparsed, &reparsedError), "a written-out script parses");
+  Require(Same(script, reparsed), "a written-out script parses to the same commands");
+  return 0;
+}
