@@ -127,6 +127,25 @@ TEST_F(ListBox, ScrollBarAppearsOnlyWhenItemsDoNotFitAndScrolls) {
   EXPECT_EQ(list->GetCurSel(), 0);
 }
 
+TEST_F(ListBox, DraggingTheThumbScrollsInProportion) {
+  CListBox* list = List(dlg);
+  for (int i = 0; i < 40; ++i) list->AddString(std::to_string(100 + i).c_str());
+  CRect client;
+  list->GetClientRect(&client);
+  const int rows = client.Height() / RowHeight();
+  const int x = client.Width() - 8;
+  // The thumb starts just below the up arrow; dragged past the bottom it shows the last page.
+  fw::headless::Press(list, x, 16 + 2);
+  fw::headless::MoveCursor(list, x, client.Height() + 40);
+  fw::headless::Release(list, x, client.Height() + 40);
+  Click(list, 5, 1);
+  EXPECT_EQ(list->GetCurSel(), 40 - rows);
+  fw::headless::Press(list, x, client.Height() - 16 - 2);
+  fw::headless::Release(list, x, -100);
+  Click(list, 5, 1);
+  EXPECT_EQ(list->GetCurSel(), 0);
+}
+
 TEST_F(ListBox, SelectedItemIsHighlighted) {
   CListBox* list = List(dlg);
   list->AddString("0001....abc");
