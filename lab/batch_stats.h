@@ -1,0 +1,82 @@
+// What a batch records of each game, counted exactly from the world between ticks, and the
+// statistics over many games. The CSV row is the record: merge reads back what batch wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/params.h"
+
+class CGameDlg;
+
+namespace lab {
+
+struct GameRow {
+  long game = 0;         // index in the whole batch, from 0
+  long seed = 0;         // second of the day the game started at, 0..86399
+  std::string policy;
+  bool cleared = false;
+  int count = 0;         // m_count at the clear or when the run stopped
+  long ticks = 0;        // ticks run
+  long divisions = 0;
+  long matings = 0;
+  long meals = 0;        // every food eaten, scramble food included
+  long scrambleMeals = 0;
+  long clicks = 0;       // clicks the policy made (a click on a full table places nothing)
+};
+
+// "HH:MM:SS" of a second of the day.
+std::string ClockText(long seed);
+
+bool operator==(const GameRow& a, const GameRow& b);
+inline bool operator!=(const GameRow& a, const GameRow& b) { return !(a == b); }
+
+// Meals, divisions and matings of one game. A meal is a slot that held food as a tick began
+// and is free when it ends. Each division turns one meal count of 3 into 0 and a newborn keeps
+// the count of the creature it replaces, so the meal counts fall by 3 per division.
+class GameTally {
+ public:
+  void beforeTick(const CGameDlg& dlg);
+  void afterTick(const CGameDlg& dlg);
+
+  long meals = 0;
+  long scrambleMeals = 0;
+  long divisions = 0;
+  long matings = 0;
+
+ private:
+  bool m_held[kFoodSlots] = {};
+  int m_kind[kFoodSlots] = {};
+  long m_mealCounts = 0;
+};
+
+// The p-quantile (0..1) of sorted values, interpolating linearly between the closest ranks
+// (the usual "type 7" definition). 0 for no values.
+double Quantile(const std::vector<double>& sorted, double p);
+
+struct Summary {
+  long games = 0;
+  long cleared = 0;
+  // Over the cleared games' counts; 0 when none cleared.
+  double median = 0.0;
+  double q1 = 0.0;
+  double q3 = 0.0;
+  int best = 0;
+  int worst = 0;
+  // Means over all games.
+  double meals = 0.0;
+  double scrambleMeals = 0.0;
+  double divisions = 0.0;
+  double matings = 0.0;
+};
+
+Summary Summarize(const std::vector<GameRow>& rows);
+std::string FormatSummary(const Summary& s);
+
+// CSV: a header line, then one line per game in game order.
+std::string CsvHeader();  // with its newline
+void AppendCsvRow(std::string& out, const GameRow& row);
+// Reads a whole CSV as batch writes it; on a bad line false with "line N: what".
+bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error);
+
+}  // namespace lab

@@ -1,0 +1,258 @@
+#include "lab/plot.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace lab {
+
+FitnessBand BandOf(const std::array<std::uint32_t, kFitnessSums>& games) {
+  FitnessBand b;
+  double sum = 0.0, squares = 0.0;
+  for (int s = 0; s < kFitnessSums; ++s) {
+    b.games += games[s];
+    const double v = s / 10.0;
+    sum += games[s] * v;
+    squares += games[s] * v * v;
+  }
+  if (b.games == 0) return b;
+  const double n = static_cast<double>(b.games);
+  b.mean = sum / n;
+  b.sd = std::sqrt(std::max(0.0, squares / n - b.mean * b.mean));
+  // The value at 0-based rank r of the games sorted by fitness.
+  auto at = [&](long r) {
+    long seen = 0;
+    for (int s = 0; s < kFitnessSums; ++s) {
+      seen += games[s];
+      if (r < seen) return s / 10.0;
+    }
+    return (kFitnessSums - 1) / 10.0;
+  };
+  auto quantile = [&](double p) {
+    const double h = (n - 1.0) * p;
+    const long lo = static_cast<long>(std::floor(h));
+    const long hi = std::min(lo + 1, b.games - 1);
+    return at(lo) + (h - static_cast<double>(lo)) * (at(hi) - at(lo));
+  };
+  b.q1 = quantile(0.25);
+  b.median = quantile(0.5);
+  b.q3 = quantile(0.75);
+  return b;
+}
+
+CountBins BinCounts(const std::vector<GameRow>& rows) {
+  CountBins bins;
+  long lo = 0, hi = -1;
+  for (const GameRow& r : rows) {
+    if (!r.cleared) continue;
+    if (hi < lo) {
+      lo = hi = r.count;
+    } else {
+      lo = std::min<long>(lo, r.count);
+      hi = std::max<long>(hi, r.count);
+    }
+  }
+  if (hi < lo) return bins;
+  constexpr long kMaxBins = 40;
+  for (long p = 1;; p *= 10) {
+    for (long m : {1L, 2L, 5L}) {
+      bins.width = m * p;
+      if ((hi / bins.width - lo / bins.width + 1) <= kMaxBins) goto found;
+    }
+  }
+found:
+  const long first = lo / bins.width;
+  const long last = hi / bins.width;
+  for (long k = first; k <= last; ++k) {
+    bins.starts.push_back(k * bins.width);
+    bins.games.push_back(0);
+  }
+  for (const GameRow& r : rows)
+    if (r.cleared) ++bins.games[static_cast<size_t>(r.count / bins.width - first)];
+  return bins;
+}
+
+bool FindGnuplot(std::string* path) {
+  const char* env = std::getenv("PATH");
+  std::string dirs = env ? env : "/usr/bin:/bin";
+  std::istringstream in(dirs);
+  std::string dir;
+  while (std::getline(in, dir, ':')) {
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/gnuplot";
+    if (access(candidate.c_str(), X_OK) == 0) {
+      *path = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Extension(const std::string& path) { return Lower(std::filesystem::path(path).extension().string()); }
+
+// A policy name as it may stand in the title: it comes from a CSV, so only plain characters.
+std::string Plain(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') out += c;
+  return out.empty() ? "?" : out;
+}
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+// Runs `gnuplot plot.gp` inside dir, without a shell; its own messages go to our stderr.
+bool RunGnuplot(const std::string& gnuplot, const std::filesystem::path& dir, std::string* error) {
+  pid_t pid = fork();
+  if (pid < 0) {
+    *error = "cannot start gnuplot";
+    return false;
+  }
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, 0);
+      dup2(devnull, 1);
+    }
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(gnuplot.c_str()), const_cast<char*>("plot.gp"), nullptr};
+    execv(gnuplot.c_str(), argv);
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      *error = "lost gnuplot";
+      return false;
+    }
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *error = "gnuplot failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+    return false;
+  }
+  return true;
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+bool PlotFormatKnown(const std::string& path) {
+  const std::string e = Extension(path);
+  return e == ".png" || e == ".svg";
+}
+
+bool Plot(const std::string& path, const std::vector<GameRow>& rows, const FitnessCurve* curve, std::string* error) {
+  std::string gnuplot;
+  if (!FindGnuplot(&gnuplot)) {
+    *error = "gnuplot is not installed (Debian package gnuplot-nox); no plot was drawn";
+    return false;
+  }
+  if (!PlotFormatKnown(path)) {
+    *error = "a plot is a .png or a .svg, not " + path;
+    return false;
+  }
+  const bool png = Extension(path) == ".png";
+
+  TempDir dir;
+  std::string pattern = (std::filesystem::temp_directory_path() / "poterin-plot-XXXXXX").string();
+  if (mkdtemp(&pattern[0]) == nullptr) {
+    *error = "cannot make a temporary directory";
+    return false;
+  }
+  dir.path = pattern;
+
+  const CountBins bins = BinCounts(rows);
+  const Summary summary = Summarize(rows);
+  std::string counts;
+  char line[160];
+  for (size_t k = 0; k < bins.starts.size(); ++k) {
+    std::snprintf(line, sizeof line, "%ld %ld\n", bins.starts[k], bins.games[k]);
+    counts += line;
+  }
+  std::string fitness;
+  const bool haveCurve = curve && !curve->games.empty();
+  if (haveCurve) {
+    for (size_t i = 0; i < curve->games.size(); ++i) {
+      FitnessBand b = BandOf(curve->games[i]);
+      std::snprintf(line, sizeof line, "%ld %.6g %.6g %.6g %.6g %.6g\n", static_cast<long>(i) * curve->stride,
+                    b.mean, b.sd, b.q1, b.median, b.q3);
+      fitness += line;
+    }
+  }
+
+  const std::string policy = rows.empty() ? "?" : Plain(rows.front().policy);
+  std::ostringstream gp;
+  gp << (png ? "set terminal pngcairo size 1000,760 font 'DejaVu Sans,10'\nset output 'plot.png'\n"
+             : "set terminal svg size 1000,760 dynamic font 'DejaVu Sans,10'\nset output 'plot.svg'\n");
+  gp << "set multiplot layout " << (haveCurve ? 2 : 1) << ",1 title 'poterin: " << summary.games
+     << " games, policy " << policy << ", " << summary.cleared << " cleared'\n";
+  gp << "set grid\nset key top right\n";
+  gp << "set title 'Count at the clear (median " << summary.median << ", quartiles " << summary.q1 << " .. "
+     << summary.q3 << ")'\n";
+  gp << "set xlabel 'count (ticks of 100 ms)'\nset ylabel 'games'\nset yrange [0:*]\n";
+  gp << "set style fill solid 0.6 border rgb '#3060a0'\n";
+  if (bins.starts.empty()) {
+    gp << "set xrange [0:1]\nset label 1 'no game cleared' at graph 0.5, graph 0.5 center\n"
+          "plot 0 notitle lc rgb '#ffffff'\nunset label 1\n";
+  } else {
+    gp << "set boxwidth " << bins.width << "\nset xrange [" << bins.starts.front() << ":"
+       << bins.starts.back() + bins.width << "]\n";
+    gp << "plot 'counts.dat' using ($1+" << bins.width / 2.0 << "):2 with boxes lc rgb '#6090d0' title 'games per "
+       << bins.width << " ticks'\n";
+  }
+  if (haveCurve) {
+    gp << "set title 'Mean fitness of the ten creatures, across games'\n";
+    gp << "set xlabel 'tick'\nset ylabel 'fitness'\nset autoscale x\nset yrange [0:8.2]\n";
+    gp << "set style fill transparent solid 0.3 noborder\n";
+    gp << "plot 'fitness.dat' using 1:4:6 with filledcurves lc rgb '#e08030' title 'quartiles', "
+          "'' using 1:5 with lines lw 1 lc rgb '#a05010' title 'median', "
+          "'' using 1:2 with lines lw 2 lc rgb '#202080' title 'mean', "
+          "'' using 1:($2-$3) with lines dt 2 lc rgb '#6060a0' title 'mean - sd', "
+          "'' using 1:($2+$3) with lines dt 2 lc rgb '#6060a0' title 'mean + sd'\n";
+  }
+  gp << "unset multiplot\nset output\n";
+
+  if (!WriteText(dir.path / "counts.dat", counts.empty() ? "0 0\n" : counts) ||
+      (haveCurve && !WriteText(dir.path / "fitness.dat", fitness)) || !WriteText(dir.path / "plot.gp", gp.str())) {
+    *error = "cannot write into the temporary directory " + dir.path.string();
+    return false;
+  }
+  if (!RunGnuplot(gnuplot, dir.path, error)) return false;
+  std::error_code ec;
+  std::filesystem::copy_file(dir.path / (png ? "plot.png" : "plot.svg"), path,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    *error = "cannot write " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lab
