@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "lab/bench.h"
+#include "lab/batch_cli.h"
 #include "lab/runner.h"
 #include "lab/script.h"
 
@@ -62,6 +63,8 @@ int Main(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
   check->add_option("SCRIPT", scriptPath, "the script file")->required();
 
+  ExperimentCommands experiments(app);
+
   BenchOptions benchOptions;
   CLI::App* bench = app.add_subcommand("bench", "speed of the simulation steps, the whole tick and games side by side");
   bench->add_option("--ticks", benchOptions.ticks, "ticks of each measure")->check(CLI::PositiveNumber);
@@ -75,6 +78,7 @@ int Main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+  if (experiments.parsed()) return experiments.run();
 
   if (bench->parsed()) return RunBench(benchOptions, stdout);
 
