@@ -1,5 +1,7 @@
 // The framework's state is per thread: the lab runs independent games on several threads,
 // each with its own backend, windows, queue and timers. Nothing here is shared.
+#include <algorithm>
+
 #include "framework/application.h"
 #include "framework/window.h"
 
@@ -29,13 +31,20 @@ bool IsLive(const Window* w) {
 void CollectDeadWindows() {
   Context& c = Ctx();
   if (c.dispatchDepth != 0 || c.dead.empty()) return;
+  auto held = [&](const Window* w) { return std::find(c.pinned.begin(), c.pinned.end(), w) != c.pinned.end(); };
   for (auto it = c.posted.begin(); it != c.posted.end();) {
-    it = it->window->alive ? it + 1 : c.posted.erase(it);
+    it = it->window->alive || held(it->window) ? it + 1 : c.posted.erase(it);
   }
-  c.dead.clear();
+  c.dead.erase(std::remove_if(c.dead.begin(), c.dead.end(), [&](const auto& w) { return !held(w.get()); }),
+               c.dead.end());
 }
 
-void ResetDefaultApp();
+Pin::~Pin() {
+  if (!m_w) return;
+  auto& pinned = Ctx().pinned;
+  auto it = std::find(pinned.rbegin(), pinned.rend(), m_w);
+  if (it != pinned.rend()) pinned.erase(std::next(it).base());
+}
 
 void ResetThreadState() {
   Context& c = Ctx();
@@ -47,6 +56,7 @@ void ResetThreadState() {
     w->backendId = 0;
   }
   c.dead.clear();
+  c.pinned.clear();
   // Views of freed windows are gone with them; only then the windows themselves.
   std::vector<std::unique_ptr<Window>> windows;
   windows.swap(c.windows);

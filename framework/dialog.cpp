@@ -70,7 +70,9 @@ int RunModalDialog(Window* owner, Window* (*create)(void*), void* context) {
   if (!CurrentBackend()) return -1;
   const bool disableOwner = owner && owner->alive && owner->enabled();
   if (disableOwner) owner->cwnd->EnableWindow(FALSE);
+  Pin ownerPin(owner);
   Window* w = create(context);
+  Pin dialogPin(w);
   int result = -1;
   if (w) {
     w->modal = true;

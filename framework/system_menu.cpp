@@ -198,6 +198,8 @@ void TrackSystemMenu(Window* top, int screenX, int screenY, bool fromKeyboard) {
   auto state = std::make_unique<MenuState>();
   state->items = menu->items();
   popup->state = std::move(state);
+  Pin topPin(top);
+  Pin popupPin(popup);
   if (fromKeyboard) Step(popup, 1);
   popup->cwnd->ShowWindow(SW_SHOW);
   SetCapture(popup);

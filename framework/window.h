@@ -21,7 +21,6 @@ enum class WindowKind { Dialog, Button, Edit, ListBox, Static, Menu };
 // Messages that only the framework sends; lParam points at a std::string for both.
 constexpr UINT kMsgText = 0x0401;          // committed text (typing, IME commit) to the focus
 constexpr UINT kMsgCaptureLost = 0x0402;   // the mouse capture was taken away
-constexpr UINT kMsgEnable = 0x0403;        // wParam: TRUE when the window became enabled
 // WM_IME_COMPOSITION (wintypes.h): the preedit text, lParam a std::string*.
 
 // Mouse flags in wParam of mouse messages.
@@ -121,6 +120,7 @@ struct CurrentMessage {
 struct Context {
   std::vector<std::unique_ptr<Window>> windows;  // every live window
   std::vector<std::unique_ptr<Window>> dead;     // destroyed, freed when no handler runs
+  std::vector<Window*> pinned;                   // held by a running loop: not freed yet
   std::vector<Window*> topLevels;                // in the order they were shown (front last)
   std::deque<PostedMessage> posted;
   std::vector<Timer> timers;
@@ -143,8 +143,24 @@ struct Context {
 
 Context& Ctx();
 bool IsLive(const Window* w);
-// Frees destroyed windows when no handler is running; called from the message loop.
+// Frees destroyed windows when no handler is running, except those a loop still holds;
+// called from the message loop.
 void CollectDeadWindows();
+// Keeps a window's memory (not the window) while a loop that holds it runs.
+class Pin {
+ public:
+  explicit Pin(Window* w) : m_w(w) {
+    if (m_w) Ctx().pinned.push_back(m_w);
+  }
+  ~Pin();
+  Pin(const Pin&) = delete;
+  Pin& operator=(const Pin&) = delete;
+
+ private:
+  Window* m_w;
+};
+// Forgets the main window of the thread's default application (app.cpp).
+void ResetDefaultApp();
 
 // ---- creation and destruction (window_tree.cpp) --------------------------------------------
 // A control: its view is made by the framework (CButton, CEdit, CListBox or CWnd).

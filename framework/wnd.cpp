@@ -52,7 +52,6 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
       fw::SetFocusWindow(top->topLevel() && top != w ? top : nullptr);
     }
   }
-  fw::Send(w, fw::kMsgEnable, enable ? TRUE : FALSE);
   if (w->topLevel()) {
     if (!enable && fw::Ctx().active == w) fw::ActivateNext(w);
   } else {

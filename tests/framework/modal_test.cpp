@@ -139,6 +139,28 @@ TEST_F(ModalDialogs, NestedModalInsideAModalEndsInnermostFirst) {
   EXPECT_EQ(inner.okCalls, 1);
 }
 
+TEST_F(ModalDialogs, DestroyingTheDialogOrItsOwnerEndsTheLoop) {
+  for (bool destroyOwner : {false, true}) {
+    SCOPED_TRACE(destroyOwner ? "owner destroyed" : "dialog destroyed");
+    TestDialog owner;
+    Open(owner);
+    TestDialog modal(IDD_TEST_SMALL);
+    SetDriver([&](std::uint64_t) {
+      if (destroyOwner) {
+        owner.DestroyWindow();
+      } else {
+        modal.DestroyWindow();
+      }
+    });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_EQ(modal.m_hWnd, nullptr);
+    EXPECT_EQ(owner.m_hWnd != nullptr, !destroyOwner);
+    if (!destroyOwner) EXPECT_TRUE(owner.IsWindowEnabled());
+    fw::headless::Pump();  // frees what was destroyed
+    SetDriver(nullptr);
+  }
+}
+
 TEST_F(ModalDialogs, WithoutParentTheMainWindowIsTheOwner) {
   TestDialog main;
   Open(main);
