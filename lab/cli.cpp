@@ -12,6 +12,7 @@
 #include "lab/batch_cli.h"
 #include "lab/runner.h"
 #include "lab/script.h"
+#include "lab/soak.h"
 
 namespace lab {
 
@@ -44,6 +45,16 @@ bool ReadScriptFile(const std::string& path, std::string* text) {
   return true;
 }
 
+int RunSoakCommand(const SoakOptions& options) {
+  const SoakResult r = RunSoak(options);
+  std::printf("soak: %ld ticks, %d games, %ld left and %ld right clicks, %d score dialogs, %ld foods eaten, food on the field %ld ticks\n",
+              r.ticks, r.games, r.leftClicks, r.rightClicks, r.scoreDialogs, r.meals, r.foodTicks);
+  if (!r.violation.empty()) std::printf("soak: broken: %s\n", r.violation.c_str());
+  if (!r.error.empty()) std::printf("soak: %s\n", r.error.c_str());
+  if (r.ok) std::printf("soak: every invariant held after every tick\n");
+  return r.ok ? 0 : 1;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -73,6 +84,11 @@ int Main(int argc, char** argv) {
   bench->add_option("--batch-ticks", benchOptions.batchTicks, "ticks of each game side by side")->check(CLI::PositiveNumber);
   bench->add_option("--jobs", benchOptions.batchJobs, "the most threads of games side by side (default: every core)")->check(CLI::PositiveNumber);
 
+  SoakOptions soakOptions;
+  CLI::App* soak = app.add_subcommand("soak", "the real game under random clicks, every world invariant checked after every tick");
+  soak->add_option("--ticks", soakOptions.ticks, "ticks to run")->check(CLI::PositiveNumber);
+  soak->add_option("--seed", soakOptions.seed, "seeds the clicks and sets the clock that seeds the game");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -81,6 +97,7 @@ int Main(int argc, char** argv) {
   if (experiments.parsed()) return experiments.run();
 
   if (bench->parsed()) return RunBench(benchOptions, stdout);
+  if (soak->parsed()) return RunSoakCommand(soakOptions);
 
   std::string text, error;
   if (!ReadScriptFile(scriptPath, &text)) {
