@@ -1,0 +1,89 @@
+// The batch and merge command lines: bad usage exits with 2 before any game runs; a small
+// batch writes its CSV and a plot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lab/cli.h"
+#include "lab/plot.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+int Lab(std::vector<std::string> args) {
+  args.insert(args.begin(), "poterin-lab");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return lab::Main(static_cast<int>(args.size()), argv.data());
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(BatchCommand, BadUsageExitsWithTwo) {
+  TempDir dir;
+  std::ofstream("good.csv") << "game,seed,clock,policy,cleared,count,ticks,divisions,matings,meals,scramble_meals,clicks\n"
+                            << "0,0,00:00:00,guide,1,5,5,0,0,0,0,0\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {"batch", "--shard", "0/3"},
+      {"batch", "--shard", "4/3"},
+      {"batch", "--shard", "1-3"},
+      {"batch", "--shard", "1/3/4"},
+      {"batch", "--policy", "greedy"},
+      {"batch", "--games", "0"},
+      {"batch", "--ticks", "-1"},
+      {"batch", "--rate", "30"},
+      {"batch", "--jobs", "0"},
+      {"batch", "--plot", "out.pdf"},
+      {"batch", "--trace", "out.jsonl"},
+      {"batch", "--games", "2", "--ticks", "1", "--shard", "1/3"},  // a slice with no game
+      {"batch", "--games", "4", "--emit-script", "9:game.txt"},    // a game not in the batch
+      {"batch", "--unknown"},
+      {"merge", "out.csv"},
+      {"merge", "out.csv", "missing.csv"},
+      {"merge", "out.csv", "good.csv", "good.csv"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c) line += a + " ";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Lab(c), 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists("out.csv"));
+}
+
+TEST(BatchCommand, WritesTheCsvAndMergesItBack) {
+  TempDir dir;
+  ASSERT_EQ(Lab({"batch", "--games", "2", "--ticks", "30", "--jobs", "2", "--csv", "all.csv"}), 0);
+  ASSERT_EQ(Lab({"batch", "--games", "2", "--ticks", "30", "--shard", "2/2", "--csv", "b.csv"}), 0);
+  ASSERT_EQ(Lab({"batch", "--games", "2", "--ticks", "30", "--shard", "1/2", "--csv", "a.csv"}), 0);
+  ASSERT_EQ(Lab({"merge", "merged.csv", "b.csv", "a.csv"}), 0);
+  const std::string all = Slurp("all.csv");
+  EXPECT_EQ(all.rfind("game,seed,clock,policy,", 0), 0u);
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
+  EXPECT_EQ(Slurp("merged.csv"), all);
+}
+
+TEST(BatchCommand, PlotsToPngAndSvg) {
+  std::string gnuplot;
+  if (!lab::FindGnuplot(&gnuplot)) GTEST_SKIP() << "gnuplot is not installed";
+  TempDir dir;
+  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "60", "--csv", "b.csv", "--plot", "b.png"}), 0);
+  const std::string png = Slurp("b.png");
+  ASSERT_GT(png.size(), 1000u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  ASSERT_EQ(Lab({"merge", "m.csv", "b.csv", "--plot", "m.svg"}), 0);
+  const std::string svg = Slurp("m.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+}  // namespace

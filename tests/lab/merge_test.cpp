@@ -1,0 +1,62 @@
+// Merging shard CSVs: game order whatever the order of the files, and a refusal for anything
+// that would not be the CSV of one whole batch.
+#include <gtest/gtest.h>
+
+#include "lab/merge.h"
+
+namespace {
+
+std::string Csv(std::initializer_list<long> games, long base = 100, const char* policy = "guide") {
+  std::string out = lab::CsvHeader();
+  for (long g : games) {
+    lab::GameRow r;
+    r.game = g;
+    r.seed = (base + g) % 86400;
+    r.policy = policy;
+    r.count = static_cast<int>(g * 10);
+    r.ticks = g * 10;
+    r.cleared = g % 2 == 0;
+    lab::AppendCsvRow(out, r);
+  }
+  return out;
+}
+
+TEST(Merge, PutsTheShardsRowsInGameOrder) {
+  std::vector<lab::GameRow> rows;
+  std::string error;
+  ASSERT_TRUE(lab::MergeShards({{"c", Csv({4, 5})}, {"a", Csv({0, 1})}, {"b", Csv({2, 3})}}, &rows, &error)) << error;
+  ASSERT_EQ(rows.size(), 6u);
+  for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].game, static_cast<long>(k));
+  std::string merged = lab::CsvHeader();
+  for (const lab::GameRow& r : rows) lab::AppendCsvRow(merged, r);
+  EXPECT_EQ(merged, Csv({0, 1, 2, 3, 4, 5}));
+}
+
+TEST(Merge, SeedsMayWrapAroundTheDay) {
+  std::vector<lab::GameRow> rows;
+  std::string error;
+  EXPECT_TRUE(lab::MergeShards({{"a", Csv({0, 1}, 86399)}, {"b", Csv({2}, 86399)}}, &rows, &error)) << error;
+}
+
+TEST(Merge, RefusesWhatIsNotOneWholeBatch) {
+  struct Case {
+    std::vector<lab::ShardFile> shards;
+    const char* error;
+  } cases[] = {
+      {{{"a", Csv({0, 1})}, {"b", Csv({1, 2})}}, "game 1 is in a and in b"},
+      {{{"a", Csv({0, 1})}, {"c", Csv({4, 5})}}, "games 2..3 are missing"},
+      {{{"b", Csv({2, 3})}}, "games 0..1 are missing"},
+      {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 100, "none")}}, "b is from another batch than a"},
+      {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 200)}}, "b is from another batch than a"},
+      {{{"a", Csv({0})}, {"junk", "hello\n"}}, "junk: line 1: not a batch CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::vector<lab::GameRow> rows;
+    std::string error;
+    EXPECT_FALSE(lab::MergeShards(c.shards, &rows, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+}  // namespace
