@@ -47,8 +47,8 @@ bool ReadScriptFile(const std::string& path, std::string* text) {
 
 int RunSoakCommand(const SoakOptions& options) {
   const SoakResult r = RunSoak(options);
-  std::printf("soak: %ld ticks, %d games, %ld left and %ld right clicks, %d score dialogs, %ld foods eaten, food on the field %ld ticks\n",
-              r.ticks, r.games, r.leftClicks, r.rightClicks, r.scoreDialogs, r.meals, r.foodTicks);
+  std::printf("soak: %ld ticks, %d sessions, %d games, %ld left and %ld right clicks, %d score dialogs, %ld foods eaten, food on the field %ld ticks\n",
+              r.ticks, r.sessions, r.games, r.leftClicks, r.rightClicks, r.scoreDialogs, r.meals, r.foodTicks);
   if (!r.violation.empty()) std::printf("soak: broken: %s\n", r.violation.c_str());
   if (!r.error.empty()) std::printf("soak: %s\n", r.error.c_str());
   if (r.ok) std::printf("soak: every invariant held after every tick\n");

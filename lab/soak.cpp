@@ -21,6 +21,11 @@ constexpr int kRivalP[kBearings] = {0, 4, 7, 10, 13, 15, 18, 21};
 constexpr int kRivalQ[kBearings] = {2, 5, 8, 11, 14, 16, 19, 22};
 
 constexpr int kMostUnreachable = 2;
+// A game whose creatures cannot reach the food they head for eats nothing more, and a
+// full food table takes no more clicks: after some 100,000 ticks most games have settled
+// so. The program is started afresh then, as a player would, so that the clicks keep
+// mattering.
+constexpr long kSessionTicks = 100000;
 
 bool InRange(double v, double low, double high) { return v >= low && v <= high; }
 
@@ -115,24 +120,26 @@ std::string CheckWorld(const CGameDlg& d, const FoodLedger& ledger) {
   return "";
 }
 
-SoakResult RunSoak(const SoakOptions& o) {
-  SoakResult result;
-  std::mt19937 random(o.seed);
+namespace {
+
+// One run of the program: a Start, then `ticks` ticks under random clicks.
+void RunSession(long ticks, std::uint32_t second, std::mt19937& random, SoakResult& result) {
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   FoodLedger ledger;
   long issued = 0;  // ticks asked of the runner so far
+  long ran = 0;
   // Slots that held food at the end of the last tick: clicks only fill free slots, so one
   // found free after the next tick was eaten (unless a new game freed it).
   bool held[kFoodSlots] = {};
 
   RunOptions run;
-  const std::uint32_t second = o.seed % 86400;
   run.startHour = static_cast<int>(second / 3600);
   run.startMinute = static_cast<int>(second / 60 % 60);
   run.startSecond = static_cast<int>(second % 60);
   run.onTick = [&](long tick, const CGameDlg& dlg) {
     if (!result.violation.empty()) return;
     ++result.ticks;
+    ++ran;
     if (tick == 1) ++result.games;
     const std::string broken = CheckWorld(dlg, ledger);
     if (!broken.empty()) {
@@ -151,7 +158,7 @@ SoakResult RunSoak(const SoakOptions& o) {
     if (food > 0) ++result.foodTicks;
   };
   run.onIdle = [&](const CGameDlg& dlg, std::vector<Command>* more) {
-    if (!result.violation.empty() || issued >= o.ticks) return;
+    if (!result.violation.empty() || issued >= ticks) return;
     if (issued == 0) more->push_back(Make(Command::Kind::Start));
     CRect client;
     dlg.GetClientRect(&client);
@@ -188,18 +195,31 @@ SoakResult RunSoak(const SoakOptions& o) {
       (button == 1 ? result.leftClicks : result.rightClicks) += 1;
       more->push_back(Make(button == 1 ? Command::Kind::Left : Command::Kind::Right, p.x, p.y));
     }
-    const long ticks = std::min<long>(1 + below(3), o.ticks - issued);
-    issued += ticks;
-    more->push_back(Make(Command::Kind::Tick, static_cast<int>(ticks)));
+    const long step = std::min<long>(1 + below(3), ticks - issued);
+    issued += step;
+    more->push_back(Make(Command::Kind::Tick, static_cast<int>(step)));
   };
 
   const RunResult r = RunScript(Script(), run);
-  result.scoreDialogs = r.scoreDialogs;
-  if (!r.ok) result.error = r.error;
-  if (result.violation.empty() && result.ticks != o.ticks && result.error.empty()) {
+  result.scoreDialogs += r.scoreDialogs;
+  if (!r.ok && result.error.empty()) result.error = r.error;
+  if (result.violation.empty() && result.error.empty() && ran != ticks) {
     std::ostringstream out;
-    out << "the game ran " << result.ticks << " ticks of " << o.ticks;
+    out << "the game ran " << ran << " ticks of " << ticks << " in a session";
     result.error = out.str();
+  }
+}
+
+}  // namespace
+
+SoakResult RunSoak(const SoakOptions& o) {
+  SoakResult result;
+  std::mt19937 random(o.seed);
+  for (long done = 0, session = 0; done < o.ticks && result.violation.empty() && result.error.empty(); ++session) {
+    const long ticks = std::min(kSessionTicks, o.ticks - done);
+    RunSession(ticks, static_cast<std::uint32_t>((o.seed + session * 7919) % 86400), random, result);
+    done += ticks;
+    ++result.sessions;
   }
   result.ok = result.violation.empty() && result.error.empty();
   return result;

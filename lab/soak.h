@@ -2,7 +2,8 @@
 // buttons anywhere on the main dialog (field, panels, labels, buttons; never "終了", which
 // would end it), with every world invariant checked after every tick. Score dialogs that
 // open (a clear, the Score button) are closed by the runner; a clear re-enables Start, and a
-// click on it begins a new game, which the soak follows.
+// click on it begins a new game, which the soak follows. A long soak is a row of sessions, each
+// a fresh run of the program with its own clock.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct SoakResult {
   std::string error;       // the runner's trouble, if any
   long leftClicks = 0;
   long rightClicks = 0;
+  int sessions = 0;        // runs of the program, 100,000 ticks each at most
   int games = 0;           // games begun by a Start
   int scoreDialogs = 0;
   long foodTicks = 0;      // ticks that ended with food on the field
