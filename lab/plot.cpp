@@ -213,23 +213,31 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
              : "set terminal svg size 1000,760 dynamic font 'DejaVu Sans,10'\nset output 'plot.svg'\n");
   gp << "set multiplot layout " << (haveCurve ? 2 : 1) << ",1 title 'poterin: " << summary.games
      << " games, policy " << policy << ", " << summary.cleared << " cleared'\n";
-  gp << "set grid\nset key top right\n";
-  gp << "set title 'Count at the clear (median " << summary.median << ", quartiles " << summary.q1 << " .. "
-     << summary.q3 << ")'\n";
+  gp << "set grid\n";
+  if (summary.cleared > 0)
+    gp << "set title 'Count at the clear (median " << summary.median << ", quartiles " << summary.q1 << " .. "
+       << summary.q3 << ")'\n";
+  else
+    gp << "set title 'Count at the clear'\n";
   gp << "set xlabel 'count (ticks of 100 ms)'\nset ylabel 'games'\nset yrange [0:*]\n";
   gp << "set style fill solid 0.6 border rgb '#3060a0'\n";
   if (bins.starts.empty()) {
-    gp << "set xrange [0:1]\nset label 1 'no game cleared' at graph 0.5, graph 0.5 center\n"
-          "plot 0 notitle lc rgb '#ffffff'\nunset label 1\n";
+    gp << "set xrange [0:1]\nset yrange [0:1]\nunset xtics\nunset ytics\n"
+          "set label 1 'no game cleared' at graph 0.5, graph 0.5 center\n"
+          "plot 2 notitle\nunset label 1\nset xtics\nset ytics\n";
   } else {
+    const long most = *std::max_element(bins.games.begin(), bins.games.end());
+    if (most < 10) gp << "set ytics 1\n";  // whole games, not halves
+    gp << "set ylabel 'games (bins of " << bins.width << " ticks)'\n";
     gp << "set boxwidth " << bins.width << "\nset xrange [" << bins.starts.front() << ":"
        << bins.starts.back() + bins.width << "]\n";
-    gp << "plot 'counts.dat' using ($1+" << bins.width / 2.0 << "):2 with boxes lc rgb '#6090d0' title 'games per "
-       << bins.width << " ticks'\n";
+    gp << "plot 'counts.dat' using ($1+" << bins.width / 2.0 << "):2 with boxes lc rgb '#6090d0' notitle\n";
+    gp << "set ytics autofreq\n";
   }
   if (haveCurve) {
     gp << "set title 'Mean fitness of the ten creatures, across games'\n";
     gp << "set xlabel 'tick'\nset ylabel 'fitness'\nset autoscale x\nset yrange [0:8.2]\n";
+    gp << "set key bottom right\n";
     gp << "set style fill transparent solid 0.3 noborder\n";
     gp << "plot 'fitness.dat' using 1:4:6 with filledcurves lc rgb '#e08030' title 'quartiles', "
           "'' using 1:5 with lines lw 1 lc rgb '#a05010' title 'median', "
