@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/wnd.h"
 
@@ -24,6 +25,7 @@ int FileSystem::close(int fd) { return ::close(fd); }
 int FileSystem::fsync(int fd) { return ::fsync(fd); }
 int FileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::unlink(const char* path) { return ::unlink(path); }
+int FileSystem::ftruncate(int fd, long length) { return ::ftruncate(fd, length); }
 
 namespace {
 FileSystem& PosixFileSystem() {
@@ -185,6 +187,13 @@ void CFile::Flush() {
   }
 }
 
+void CFile::SetLength(UINT newLength) {
+  if (m_fd < 0) fail(EBADF, CFileException::opWrite);
+  if (fw::CurrentFileSystem().ftruncate(m_fd, static_cast<long>(newLength)) < 0) {
+    fail(errno, CFileException::opWrite);
+  }
+}
+
 void CFile::Close() {
   if (m_fd < 0) return;
   const int fd = m_fd;
@@ -246,11 +255,53 @@ void SyncFolder(const std::string& folder) {
   fs.close(fd);
 }
 
-void OverwriteInPlace(const char* path, const void* data, UINT size) {
-  CFile file(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::typeBinary);
-  file.Write(data, size);
-  file.Flush();
+// The whole content of a file; FALSE when there is no such file.
+BOOL ReadWhole(const char* path, std::vector<unsigned char>* content) {
+  CFile file;
+  try {
+    file.Open(path, CFile::modeRead | CFile::typeBinary, true);
+  } catch (const CFileException& e) {
+    if (e.m_cause == CFileException::fileNotFound) return FALSE;
+    throw;
+  }
+  unsigned char chunk[4096];
+  while (const UINT got = file.Read(chunk, sizeof chunk)) content->insert(content->end(), chunk, chunk + got);
   file.Close();
+  return TRUE;
+}
+
+// After a failed overwrite: the old content as it was, as far as the device still lets us.
+// The failure the caller throws is the first one, so any later one is kept quiet.
+void PutBack(const char* path, BOOL existed, const std::vector<unsigned char>& old) {
+  try {
+    if (!existed) {
+      CFile::Remove(path);
+      return;
+    }
+    CFile file(path, CFile::modeWrite | CFile::typeBinary);
+    file.Write(old.data(), static_cast<UINT>(old.size()));
+    file.SetLength(static_cast<UINT>(old.size()));
+    file.Flush();
+    file.Close();
+  } catch (const CFileException&) {
+  }
+}
+
+// Writing over the file itself cannot be all or nothing against a crash, but it can be
+// against a failure: the old content is read first and written back when the new one fails
+// part way, so that a refused save leaves what was there.
+void OverwriteInPlace(const char* path, const void* data, UINT size) {
+  std::vector<unsigned char> old;
+  const BOOL existed = ReadWhole(path, &old);
+  CFile file(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::typeBinary);
+  try {
+    file.Write(data, size);
+    file.Flush();
+    file.Close();
+  } catch (const CFileException&) {
+    PutBack(path, existed, old);
+    throw;
+  }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ class FileSystem {
   virtual int fsync(int fd);
   virtual int rename(const char* from, const char* to);
   virtual int unlink(const char* path);
+  virtual int ftruncate(int fd, long length);
 };
 // The file layer in use on this thread (the real one unless replaced); returns the old one.
 FileSystem* SetFileSystem(FileSystem* fs);
@@ -78,6 +79,8 @@ class CFile {
   UINT Read(void* buf, UINT nCount);
   void Write(const void* buf, UINT nCount);
   void Flush();
+  // Cuts the file to newLength bytes, or extends it with zeros.
+  void SetLength(UINT newLength);
   void Close();
   CString GetFilePath() const { return m_name; }
   // Both through the file layer, throwing on failure.
@@ -96,7 +99,8 @@ namespace fw {
 // (fileName + ".tmp"), is synced, and is renamed over it. A file that cannot be opened for
 // writing is left alone (the failure is thrown), a symbolic link is followed, and the old
 // file's permissions are kept; other names linked to the old file keep the old content. When the folder takes no new file, fileName is overwritten from its start in place
-// instead, the only way left (an old content longer than data then keeps its end). Throws
-// CFileException naming fileName.
+// instead, the only way left (an old content longer than data then keeps its end); a failure
+// there puts the old content back, and only a crash during that very write can leave a mix.
+// Throws CFileException naming fileName.
 void ReplaceFile(LPCTSTR fileName, const void* data, UINT size);
 }  // namespace fw
