@@ -47,7 +47,8 @@ struct Point {
   double y;
 };
 
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Squared distances compare exactly on every build, where a library's hypot might not.
+double Distance2(Point a, Point b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 Point CreatureCentre(const CGameDlg& dlg, int i) { return {dlg.m_x[i] + 8.0, dlg.m_y[i] + 8.0}; }
 
@@ -86,7 +87,7 @@ class FoodMap {
   bool scrambleLies() const { return m_scramble; }
   bool near(Point p, double radius) const {
     for (const Point& f : m_food)
-      if (Distance(f, p) <= radius) return true;
+      if (Distance2(f, p) <= radius * radius) return true;
     return false;
   }
   void add(Point p, std::vector<Click>* clicks, bool right) {
@@ -157,7 +158,7 @@ class GuidePolicy : public Policy {
       if (dlg.m_cooldown[i] != 0 || skip[i]) continue;
       for (int j = i + 1; j < kCreatures; ++j) {
         if (dlg.m_cooldown[j] != 0 || skip[j]) continue;
-        const double d = Distance(CreatureCentre(dlg, i), CreatureCentre(dlg, j));
+        const double d = Distance2(CreatureCentre(dlg, i), CreatureCentre(dlg, j));
         if (a < 0 || d < best) {
           a = i;
           b = j;
@@ -165,7 +166,7 @@ class GuidePolicy : public Policy {
         }
       }
     }
-    if (a < 0 || best <= kLureFrom) return;
+    if (a < 0 || best <= kLureFrom * kLureFrom) return;
     const Point ca = CreatureCentre(dlg, a), cb = CreatureCentre(dlg, b);
     const Point mid = {(ca.x + cb.x) / 2.0, (ca.y + cb.y) / 2.0};
     if (!food.near(mid, kLureRadius)) food.add(mid, clicks, false);
