@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/game_dlg.h"
@@ -194,7 +196,14 @@ BatchResult RunBatch(const BatchOptions& options) {
   const int jobs = static_cast<int>(std::max<long>(1, std::min<long>(options.jobs, n)));
   std::vector<FitnessCurve> curves(static_cast<size_t>(jobs));
   std::atomic<long> next{0};
-  std::atomic<long> done{0};
+  std::atomic<bool> failed{false};
+  // Touched once a game, never inside one: the hot path holds no lock.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<char> finished(static_cast<size_t>(n), 0);
+  long done = 0;
+  int active = jobs;
+
   auto worker = [&](int w) {
     FitnessCurve& curve = curves[static_cast<size_t>(w)];
     if (options.fitness) curve.games.assign(static_cast<size_t>(options.ticks / result.fitness.stride) + 1, {});
@@ -202,7 +211,7 @@ BatchResult RunBatch(const BatchOptions& options) {
     std::vector<int> sums;
     for (;;) {
       const long i = next.fetch_add(1);
-      if (i >= n) break;
+      if (i >= n || failed.load()) break;
       const long game = first + i;
       const bool emit = !options.emitDir.empty() || game == options.emitGame;
       std::string& error = errors[static_cast<size_t>(i)];
@@ -217,24 +226,52 @@ BatchResult RunBatch(const BatchOptions& options) {
         }
         if (!WriteFile(path, FormatScript(script))) error = "cannot write " + path;
       }
+      if (!error.empty()) failed.store(true);  // no use playing on: the same fault would recur
       if (options.fitness)
         for (size_t p = 0; p < sums.size(); ++p) ++curve.games[p][static_cast<size_t>(sums[p])];
-      done.fetch_add(1);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished[static_cast<size_t>(i)] = 1;
+        ++done;
+      }
+      changed.notify_one();
     }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      --active;
+    }
+    changed.notify_one();
   };
 
   std::vector<std::thread> threads;
-  for (int w = 1; w < jobs; ++w) threads.emplace_back(worker, w);
-  if (options.progress) {
-    // The calling thread reports while the others play.
-    threads.emplace_back(worker, 0);
-    while (done.load() < n) {
-      options.progress(done.load(), n);
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int w = 0; w < jobs; ++w) threads.emplace_back(worker, w);
+  // The calling thread hands out the rows in game order and reports progress.
+  {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point reported = Clock::now();
+    long given = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      while (given < n && finished[static_cast<size_t>(given)] && errors[static_cast<size_t>(given)].empty()) {
+        lock.unlock();
+        if (options.onRow) options.onRow(result.rows[static_cast<size_t>(given)]);
+        lock.lock();
+        ++given;
+      }
+      if (active == 0) break;
+      if (options.progress && Clock::now() - reported >= std::chrono::milliseconds(250)) {
+        const long d = done;
+        lock.unlock();
+        options.progress(d, n);
+        lock.lock();
+        reported = Clock::now();
+      }
+      changed.wait_for(lock, std::chrono::milliseconds(250));
     }
-    options.progress(n, n);
-  } else {
-    worker(0);
+    if (options.progress) {
+      lock.unlock();
+      options.progress(n, n);
+    }
   }
   for (std::thread& t : threads) t.join();
 

@@ -37,6 +37,9 @@ struct BatchOptions {
   bool fitness = false;  // gather the fitness curve for a plot
   // Called now and then from the calling thread while games run.
   std::function<void(long done, long total)> progress;
+  // Called from the calling thread with each row in game order, as soon as that game and all
+  // before it are done, so a long batch leaves its rows behind as it goes.
+  std::function<void(const GameRow& row)> onRow;
 };
 
 // Fitness over ticks, across games: for sampled tick t = i * stride (i = 0 is the new world),

@@ -188,21 +188,36 @@ int ExperimentCommands::runBatch() {
     };
   }
 
+  // Rows are written as they come, so an interrupted batch leaves a valid CSV of its first games.
+  const bool toFile = !m_csv.empty() && m_csv != "-";
+  std::FILE* out = toFile ? std::fopen(m_csv.c_str(), "wb") : stdout;
+  if (!out) {
+    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", m_csv.c_str());
+    return 1;
+  }
+  const std::string header = CsvHeader();
+  bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  std::string line;
+  o.onRow = [&](const GameRow& r) {
+    line.clear();
+    AppendCsvRow(line, r);
+    written = std::fwrite(line.data(), 1, line.size(), out) == line.size() && written;
+    written = std::fflush(out) == 0 && written;
+  };
+
   BatchResult result = RunBatch(o);
+  written = (toFile ? std::fclose(out) : std::fflush(out)) == 0 && written;
   if (!result.ok) {
     std::fprintf(stderr, "poterin-lab batch: %s\n", result.error.c_str());
     return 1;
   }
-  std::string csv = CsvHeader();
-  for (const GameRow& r : result.rows) AppendCsvRow(csv, r);
-  if (!WriteOut(m_csv, csv)) {
-    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", m_csv.c_str());
+  if (!written) {
+    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", toFile ? m_csv.c_str() : "the rows to stdout");
     return 1;
   }
-  const bool toStdout = !m_csv.empty() && m_csv != "-";
   std::string summary = FormatSummary(Summarize(result.rows));
   if (o.shards > 1) summary = "shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": " + summary;
-  std::fputs(summary.c_str(), toStdout ? stdout : stderr);
+  std::fputs(summary.c_str(), toFile ? stdout : stderr);
   if (!m_plot.empty()) {
     std::string error;
     if (!Plot(m_plot, result.rows, &result.fitness, &error)) {

@@ -42,12 +42,15 @@ TEST(Batch, GivesTheSameRowsAndCurveAtOneAndAtThreeJobs) {
   o.fitness = true;
   const lab::BatchResult one = lab::RunBatch(o);
   o.jobs = 3;
+  std::vector<lab::GameRow> streamed;
+  o.onRow = [&](const lab::GameRow& r) { streamed.push_back(r); };
   const lab::BatchResult three = lab::RunBatch(o);
   ASSERT_TRUE(one.ok) << one.error;
   ASSERT_TRUE(three.ok) << three.error;
   ASSERT_EQ(one.rows.size(), 6u);
   EXPECT_EQ(Csv(one.rows), Csv(three.rows));
   EXPECT_EQ(one.fitness.games, three.fitness.games);
+  EXPECT_EQ(Csv(streamed), Csv(three.rows));  // handed out in game order as they finish
   for (size_t k = 0; k < one.rows.size(); ++k) {
     EXPECT_EQ(one.rows[k].game, static_cast<long>(k));
     EXPECT_EQ(one.rows[k].seed, 43200 + static_cast<long>(k));
@@ -187,6 +190,26 @@ TEST(Batch, WritesEveryGamesScriptIntoTheEmitDirectory) {
     EXPECT_TRUE(lab::ParseScript(text, &script, &error)) << error;
     EXPECT_NE(text.find("\nstart\n"), std::string::npos);
   }
+}
+
+TEST(Batch, StopsAtTheFirstScriptItCannotWrite) {
+  TempDir dir;
+  std::ofstream("scripts") << "a file, not a directory";
+  lab::BatchOptions o = SmallBatch();
+  o.games = 20;
+  o.ticks = 10;
+  o.jobs = 2;
+  o.emitGame = 3;
+  o.emitFile = (dir.path() / "scripts" / "game.txt").string();
+  long rows = 0;
+  o.onRow = [&](const lab::GameRow&) { ++rows; };
+  const lab::BatchResult r = lab::RunBatch(o);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "cannot write " + o.emitFile);
+  EXPECT_EQ(rows, 3);  // the games before it; none from it on
+  o.emitGame = -1;
+  o.emitDir = (dir.path() / "scripts").string();
+  EXPECT_EQ(lab::RunBatch(o).error.rfind("cannot make the directory", 0), 0u);
 }
 
 TEST(Batch, ScriptsFoldRunsOfTicks) {
