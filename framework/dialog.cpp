@@ -1,23 +1,44 @@
 // CDialog: windows made from templates, modal loops and the standard OK/Cancel ends. Dialog
-// units become pixels with fixed base units of the template's font: 29/16 pixel per unit at
-// 10 pt, which puts the main dialog's field client area at (20, 20).
+// units become pixels with fixed base units of the template's font (DialogBaseUnits).
 #include "framework/window.h"
 
 namespace fw {
 
-int DialogUnitsToPixels(int units, int pointSize) { return units * 29 * pointSize / 160; }
+BaseUnits DialogBaseUnits(int pointSize) {
+  // The dialog font as it renders here (IPA P Gothic, 9 pt = 12 px, 10 pt = 13 px) is a little
+  // wider than the one the templates were laid out with, so the horizontal unit is measured to
+  // hold the templates' labels ("遺　伝　子" is 65 px in 35 units at 10 pt, "COUNT" 44 px in
+  // 25 units at 9 pt), while at 10 pt it stays below 1.9 so that the field's window begins at
+  // pixel 18 and its client area, inside a 2-pixel edge, at (20, 20), where the game's mouse
+  // rule expects it. Vertically the unit is 29/16 pixel at 10 pt, in proportion elsewhere.
+  switch (pointSize) {
+    case 9: return BaseUnits{57, 32, 29 * 9, 160};
+    case 10: return BaseUnits{121, 64, 29, 16};
+    default: return BaseUnits{29 * pointSize, 160, 29 * pointSize, 160};
+  }
+}
+
+int DialogUnitsToPixelsX(int units, int pointSize) {
+  const BaseUnits b = DialogBaseUnits(pointSize);
+  return units * b.xNum / b.xDen;
+}
+
+int DialogUnitsToPixelsY(int units, int pointSize) {
+  const BaseUnits b = DialogBaseUnits(pointSize);
+  return units * b.yNum / b.yDen;
+}
 
 CRect DialogItemRect(const DialogItemTemplate& item, int pointSize) {
-  return CRect(DialogUnitsToPixels(item.x, pointSize), DialogUnitsToPixels(item.y, pointSize),
-               DialogUnitsToPixels(item.x + item.cx, pointSize),
-               DialogUnitsToPixels(item.y + item.cy, pointSize));
+  return CRect(DialogUnitsToPixelsX(item.x, pointSize), DialogUnitsToPixelsY(item.y, pointSize),
+               DialogUnitsToPixelsX(item.x + item.cx, pointSize),
+               DialogUnitsToPixelsY(item.y + item.cy, pointSize));
 }
 
 Window* CreateDialogWindow(const DialogTemplate& t, CDialog* dlg, Window* owner) {
   const int pointSize = t.pointSize > 0 ? t.pointSize : 9;
   const Font* font = Font::Get(t.fontName ? t.fontName : "ＭＳ Ｐゴシック", pointSize);
   Window* w = CreateTopLevel(WindowKind::Dialog, dlg, owner, t.caption ? t.caption : "",
-                             DialogUnitsToPixels(t.cx, pointSize), DialogUnitsToPixels(t.cy, pointSize),
+                             DialogUnitsToPixelsX(t.cx, pointSize), DialogUnitsToPixelsY(t.cy, pointSize),
                              t.style, t.exStyle, font, nullptr);
   for (const DialogItemTemplate& item : t.items) {
     CreateControl(w, KindFromClassName(item.className), item.id, item.text ? item.text : "",

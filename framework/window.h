@@ -279,7 +279,13 @@ Window* FirstTabStop(Window* dialog);
 // ---- dialogs (dialog.cpp) -----------------------------------------------------------------------
 // Dialog units to pixels with the fixed base units of a dialog font of this size; each edge of
 // a rectangle is converted on its own.
-int DialogUnitsToPixels(int units, int pointSize);
+// Pixels per dialog unit as fractions: x = units * xNum / xDen, y = units * yNum / yDen.
+struct BaseUnits {
+  int xNum, xDen, yNum, yDen;
+};
+BaseUnits DialogBaseUnits(int pointSize);
+int DialogUnitsToPixelsX(int units, int pointSize);
+int DialogUnitsToPixelsY(int units, int pointSize);
 CRect DialogItemRect(const DialogItemTemplate& item, int pointSize);
 // The window of a dialog template, hidden, its controls made; messages go to dlg.
 Window* CreateDialogWindow(const DialogTemplate& t, CDialog* dlg, Window* owner);

@@ -16,5 +16,5 @@ mkdir -p "$out"
 cp "$work/running.png" "$out/running.png"
 cp "$work/cleared.png" "$out/cleared.png"
 # The lamps and panels: the right-hand column of the dialog, below the heading.
-convert "$work/running.png" -crop 232x230+360+40 +repage "$out/panels.png"
+convert "$work/running.png" -crop 244x230+382+40 +repage "$out/panels.png"
 echo "wrote $out/running.png $out/panels.png $out/cleared.png"

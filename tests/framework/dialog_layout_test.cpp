@@ -8,30 +8,36 @@ namespace {
 
 TEST(DialogUnits, ConvertWithFixedBaseUnitsOfTheFontSize) {
   struct Row {
+    bool horizontal;
     int units, pointSize, pixels;
     const char* label;
   };
   const Row rows[] = {
-      {10, 10, 18, "10 units at 10 pt: 290/16 truncated"},
-      {183, 10, 331, "right edge of the field"},
-      {329, 10, 596, "main dialog width"},
-      {285, 10, 516, "main dialog height"},
-      {16, 10, 29, "exactly 29 pixels per 16 units"},
-      {0, 10, 0, "zero"},
-      {217, 9, 353, "About box width at 9 pt"},
-      {1, 9, 1, "one unit at 9 pt"},
-      {-5, 10, -9, "negative units truncate toward zero"},
+      {true, 10, 10, 18, "10 units across at 10 pt: 1210/64 truncated"},
+      {true, 183, 10, 345, "right edge of the field"},
+      {true, 329, 10, 622, "main dialog width"},
+      {true, 35, 10, 66, "the genome heading's width holds its 65-pixel text"},
+      {false, 10, 10, 18, "10 units down at 10 pt: 290/16 truncated"},
+      {false, 285, 10, 516, "main dialog height"},
+      {false, 16, 10, 29, "exactly 29 pixels per 16 units down"},
+      {true, 0, 10, 0, "zero"},
+      {true, 217, 9, 386, "About box width at 9 pt"},
+      {true, 25, 9, 44, "the score dialog's COUNT label holds its 44-pixel text"},
+      {false, 1, 9, 1, "one unit down at 9 pt"},
+      {true, -5, 10, -9, "negative units truncate toward zero"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
-    EXPECT_EQ(fw::DialogUnitsToPixels(r.units, r.pointSize), r.pixels);
+    EXPECT_EQ(r.horizontal ? fw::DialogUnitsToPixelsX(r.units, r.pointSize)
+                           : fw::DialogUnitsToPixelsY(r.units, r.pointSize),
+              r.pixels);
   }
 }
 
 TEST(DialogUnits, EachEdgeIsConvertedOnItsOwn) {
-  // 173 units wide at x 10: a width converted alone would be 313, the edges give 331 - 18.
+  // 173 units wide at x 10: a width converted alone would be 327, the edges give 345 - 18.
   const fw::DialogItemTemplate item{"STATIC", "", 1000, 10, 10, 173, 202, 0, 0};
-  EXPECT_EQ(fw::DialogItemRect(item, 10), CRect(18, 18, 331, 384));
+  EXPECT_EQ(fw::DialogItemRect(item, 10), CRect(18, 18, 345, 384));
 }
 
 class MainDialogLayout : public FrameworkTest {
@@ -43,7 +49,7 @@ class MainDialogLayout : public FrameworkTest {
   CGameDlg dlg;
 };
 
-TEST_F(MainDialogLayout, FieldClientAreaStartsAtTwentyTwentyAndIs309By362) {
+TEST_F(MainDialogLayout, FieldClientAreaStartsAtTwentyTwentyAndIs323By362) {
   CWnd* field = dlg.GetDlgItem(IDC_FIELD);
   ASSERT_NE(field, nullptr);
   CPoint corner(0, 0);
@@ -52,7 +58,7 @@ TEST_F(MainDialogLayout, FieldClientAreaStartsAtTwentyTwentyAndIs309By362) {
   EXPECT_EQ(corner, CPoint(20, 20));
   CRect client;
   field->GetClientRect(&client);
-  EXPECT_EQ(client.Width(), 309);
+  EXPECT_EQ(client.Width(), 323);
   EXPECT_EQ(client.Height(), 362);
   // The window of the field, sunken edge included, starts two pixels earlier.
   CRect window;
@@ -60,17 +66,17 @@ TEST_F(MainDialogLayout, FieldClientAreaStartsAtTwentyTwentyAndIs309By362) {
   CPoint windowCorner(window.left, window.top);
   dlg.ScreenToClient(&windowCorner);
   EXPECT_EQ(windowCorner, CPoint(18, 18));
-  EXPECT_EQ(window.Width(), 313);
+  EXPECT_EQ(window.Width(), 327);
 }
 
 TEST_F(MainDialogLayout, ClientAreaIsTheTemplateSizeInsideTheFrameAndTheWindowIsCentred) {
   CRect client;
   dlg.GetClientRect(&client);
-  EXPECT_EQ(client, CRect(0, 0, 596, 516));
+  EXPECT_EQ(client, CRect(0, 0, 622, 516));
   CRect window;
   dlg.GetWindowRect(&window);
   // A 3-pixel modal frame on every side and a 19-pixel caption on top.
-  EXPECT_EQ(window.Width(), 596 + 6);
+  EXPECT_EQ(window.Width(), 622 + 6);
   EXPECT_EQ(window.Height(), 516 + 6 + 19);
   int sw = 0, sh = 0;
   backend.screenSize(&sw, &sh);
