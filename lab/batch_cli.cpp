@@ -127,6 +127,8 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
   m_merge = app.add_subcommand("merge", "join the CSVs of a batch's shards into the CSV one run of the whole batch writes");
   m_merge->add_option("OUT", m_mergeOut, "the merged CSV ('-': stdout, and the summary to stderr)")->required();
   m_merge->add_option("SHARDS", m_mergeIn, "the shards' CSVs, in any order")->required();
+  m_merge->footer("The shards are the CSVs of batch --shard K/N, each run with the same --games, --seed, --ticks and\n"
+                  "--policy. The merged CSV and its summary are those one run of the whole batch gives.");
   m_merge->add_option("--plot", m_mergePlot, "draw the clear counts with gnuplot (.png or .svg)")
       ->check([](const std::string& s) {
         return Validate(PlotFormatKnown(s), "--plot wants a .png or .svg file, not \"" + s + "\"");
