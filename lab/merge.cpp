@@ -33,6 +33,8 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
   }
   std::stable_sort(all.begin(), all.end(), [](const Sourced& a, const Sourced& b) { return a.row.game < b.row.game; });
 
+  // Games that were not cleared ran to the batch's tick limit, so all of them ran as long.
+  const Sourced* unfinished = nullptr;
   rows->clear();
   for (size_t k = 0; k < all.size(); ++k) {
     const Sourced& s = all[k];
@@ -49,8 +51,16 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
     }
     if (s.row.policy != all[0].row.policy || BaseOf(s.row) != BaseOf(all[0].row)) {
       *error = shards[s.file].name + " is from another batch than " + shards[all[0].file].name +
-               " (another policy or --seed)";
+               " (another --policy or --seed)";
       return false;
+    }
+    if (!s.row.cleared) {
+      if (!unfinished) unfinished = &s;
+      if (s.row.ticks != unfinished->row.ticks) {
+        *error = shards[s.file].name + " is from another batch than " + shards[unfinished->file].name +
+                 " (another --ticks)";
+        return false;
+      }
     }
     rows->push_back(s.row);
   }

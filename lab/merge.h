@@ -16,7 +16,7 @@ struct ShardFile {
 
 // The rows of all shards in game order. Fails, saying why, on a file that is not a batch CSV,
 // a game found twice, games missing between 0 and the last, or rows of different batches
-// (another policy, another seed base).
+// (another policy, seed base or tick limit).
 bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* rows, std::string* error);
 
 }  // namespace lab

@@ -6,16 +6,16 @@
 
 namespace {
 
-std::string Csv(std::initializer_list<long> games, long base = 100, const char* policy = "guide") {
+std::string Csv(std::initializer_list<long> games, long base = 100, const char* policy = "guide", long limit = 500) {
   std::string out = lab::CsvHeader();
   for (long g : games) {
     lab::GameRow r;
     r.game = g;
     r.seed = (base + g) % 86400;
     r.policy = policy;
-    r.count = static_cast<int>(g * 10);
-    r.ticks = g * 10;
     r.cleared = g % 2 == 0;
+    r.count = static_cast<int>(r.cleared ? g * 10 : limit);
+    r.ticks = r.cleared ? g * 10 : limit;
     lab::AppendCsvRow(out, r);
   }
   return out;
@@ -48,6 +48,7 @@ TEST(Merge, RefusesWhatIsNotOneWholeBatch) {
       {{{"b", Csv({2, 3})}}, "games 0..1 are missing"},
       {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 100, "none")}}, "b is from another batch than a"},
       {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 200)}}, "b is from another batch than a"},
+      {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 100, "guide", 600)}}, "b is from another batch than a (another --ticks)"},
       {{{"a", Csv({0})}, {"junk", "hello\n"}}, "junk: line 1: not a batch CSV"},
   };
   for (const Case& c : cases) {
