@@ -4,6 +4,8 @@
 #include "app/about_dlg.h"
 #include "app/game_fixture.h"
 
+#include <functional>
+
 using GameShell = GameFixture;
 
 TEST_F(GameShell, BeforeTheFirstStartOnlyStartAndExitAreUsable) {
@@ -65,5 +67,46 @@ TEST_F(GameShell, SystemCommandsSixteenToThirtyOneOpenTheAboutBoxWhileTheGameGoe
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(fw::headless::FindWindow<CAboutDlg>(), nullptr);
     EXPECT_GE(dlg->m_count, countBefore + 5);
+  }
+}
+
+using ProgramExit = HeadlessFixture;
+
+// Every way out ends the modal main dialog; only "終了" and Enter go through OnOK, which
+// stops the tick itself.
+TEST_F(ProgramExit, EveryRouteEndsTheMainDialog) {
+  struct Route {
+    const char* label;
+    int result;
+    std::function<void(CGameDlg&)> act;
+  } routes[] = {
+      {"終了", IDOK, [](CGameDlg& d) { fw::headless::PressButton(&d, IDOK); }},
+      {"Enter", IDOK, [](CGameDlg&) { fw::headless::Key(VK_RETURN); }},
+      {"Esc", IDCANCEL, [](CGameDlg&) { fw::headless::Key(VK_ESCAPE); }},
+      {"close box", IDCANCEL, [](CGameDlg& d) { fw::headless::CloseRequest(&d); }},
+      {"Alt+F4", IDCANCEL, [](CGameDlg&) { fw::headless::Key(VK_F4, false, false, true); }},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.label);
+    CGameDlg d;
+    bool started = false, acted = false;
+    fw::headless::SetDriver([&](std::uint64_t) {
+      if (!started) {
+        started = true;
+        d.OnStart();  // a running game: the tick must not outlive the dialog
+      }
+      if (d.m_count < 3) {
+        fw::headless::Current()->setTimeLimit(fw::headless::Now() + 100);
+      } else if (!acted) {
+        acted = true;
+        r.act(d);
+      }
+    });
+    EXPECT_EQ(d.DoModal(), r.result);
+    fw::headless::SetDriver(nullptr);
+    EXPECT_EQ(fw::headless::Current()->fallbackEnds(), 0);
+    EXPECT_GE(d.m_count, 3);
+    fw::ResetThreadState();
+    fw::headless::Current()->setTimeLimit(UINT64_MAX);
   }
 }
