@@ -2,6 +2,7 @@
 // "-") the rows go to stdout and the summary to stderr, so that a pipe gets a clean CSV.
 #include "lab/batch_cli.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,11 +73,22 @@ std::string Duration(double seconds) {
 
 std::string Validate(bool ok, const std::string& why) { return ok ? std::string() : why; }
 
+// Every core, but no more than this process may run on: a scheduler (Slurm, taskset) that
+// hands out a few cores of a big node sets the affinity mask.
+int UsableCores() {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int allowed = CPU_COUNT(&set);
+    if (allowed > 0 && (cores == 0 || allowed < cores)) cores = allowed;
+  }
+  return cores > 0 ? cores : 1;
+}
+
 }  // namespace
 
 ExperimentCommands::ExperimentCommands(CLI::App& app) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  m_options.jobs = cores ? static_cast<int>(cores) : 1;
+  m_options.jobs = UsableCores();
 
   m_batch = app.add_subcommand("batch", "play many games headless on all cores, fed by a built-in policy; one CSV row a game");
   m_batch->add_option("--games", m_options.games, "games in the whole batch")
@@ -98,7 +110,7 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
   m_batch->add_option("--rate", m_options.policyOptions.rate, "random: left clicks per tick on average")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 20.0));
-  m_batch->add_option("--jobs,-j", m_options.jobs, "games played at once, one a thread (default: every core)")
+  m_batch->add_option("--jobs,-j", m_options.jobs, "games played at once, one a thread (default: every core this process may use)")
       ->check(CLI::Range(1, 4096));
   m_batch->add_option("--shard", m_shard,
                       "K/N: play only the K-th of N equal slices of the batch (by game index); join the CSVs "
