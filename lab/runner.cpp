@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "app/game_dlg.h"
 #include "framework/application.h"
@@ -267,14 +268,7 @@ class Driver {
   Input m_in;
   RunResult& m_result;
   std::deque<Command> m_pending;
-  struct Limit {
-    bool set = false;
-    std::uint64_t value = 0;
-    explicit operator bool() const { return set; }
-    std::uint64_t operator*() const { return value; }
-    Limit& operator=(std::uint64_t v) { set = true; value = v; return *this; }
-    void reset() { set = false; }
-  } m_tickLimit;
+  std::optional<std::uint64_t> m_tickLimit;  // while a tick command runs: when it ends
   bool m_entry = false;
   std::string m_entryName;
   int m_entryStep = 0;
