@@ -124,6 +124,9 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
       ->check([](const std::string& s) {
         return Validate(PlotFormatKnown(s), "--plot wants a .png or .svg file, not \"" + s + "\"");
       });
+  m_batch->add_option("--curve", m_curve,
+                      "write the fitness curve (games at each mean fitness, per sampled tick) as CSV to FILE; "
+                      "merge --curves adds the shards' curves up");
   m_batch->add_option("--emit-script", m_emit,
                       "DIR: write every game's script as DIR/game-NNNNNN.txt; GAME:FILE: only that game's; "
                       "poterin-lab run replays it to the same result");
@@ -141,7 +144,9 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
   m_merge->add_option("SHARDS", m_mergeIn, "the shards' CSVs, in any order")->required();
   m_merge->footer("The shards are the CSVs of batch --shard K/N, each run with the same --games, --seed, --ticks and\n"
                   "--policy. The merged CSV and its summary are those one run of the whole batch gives.");
-  m_merge->add_option("--plot", m_mergePlot, "draw the clear counts with gnuplot (.png or .svg)")
+  m_merge->add_option("--curves", m_mergeCurves, "the shards' fitness curves (batch --curve), in any order");
+  m_merge->add_option("--curve", m_mergeCurve, "write the merged fitness curve to FILE");
+  m_merge->add_option("--plot", m_mergePlot, "draw the clear counts, and the fitness curve from --curves, with gnuplot (.png or .svg)")
       ->check([](const std::string& s) {
         return Validate(PlotFormatKnown(s), "--plot wants a .png or .svg file, not \"" + s + "\"");
       });
@@ -185,7 +190,7 @@ int ExperimentCommands::runBatch() {
     std::fprintf(stderr, "poterin-lab batch: --plot needs gnuplot, which is not installed (Debian package gnuplot-nox)\n");
     return 1;
   }
-  o.fitness = !m_plot.empty();
+  o.fitness = !m_plot.empty() || !m_curve.empty();
 
   if (isatty(STDERR_FILENO)) {
     const auto start = std::chrono::steady_clock::now();
@@ -229,6 +234,10 @@ int ExperimentCommands::runBatch() {
     std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", toFile ? m_csv.c_str() : "the rows to stdout");
     return 1;
   }
+  if (!m_curve.empty() && !WriteOut(m_curve, CurveCsv(result.fitness))) {
+    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", m_curve.c_str());
+    return 1;
+  }
   std::string summary = FormatSummary(Summarize(result.rows));
   if (o.shards > 1) summary = "shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": " + summary;
   std::fputs(summary.c_str(), toFile ? stdout : stderr);
@@ -243,21 +252,34 @@ int ExperimentCommands::runBatch() {
 }
 
 int ExperimentCommands::runMerge() {
-  std::vector<ShardFile> shards;
-  for (const std::string& path : m_mergeIn) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "poterin-lab merge: cannot read %s\n", path.c_str());
-      return 2;
+  auto read = [](const std::vector<std::string>& paths, std::vector<ShardFile>* files) {
+    for (const std::string& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "poterin-lab merge: cannot read %s\n", path.c_str());
+        return false;
+      }
+      std::ostringstream s;
+      s << in.rdbuf();
+      files->push_back({path, s.str()});
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    shards.push_back({path, s.str()});
-  }
+    return true;
+  };
+  std::vector<ShardFile> shards, curves;
+  if (!read(m_mergeIn, &shards) || !read(m_mergeCurves, &curves)) return 2;
   std::vector<GameRow> rows;
   std::string error;
   if (!MergeShards(shards, &rows, &error)) {
     std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
+    return 2;
+  }
+  FitnessCurve curve;
+  if (!curves.empty() && !MergeCurves(curves, static_cast<long>(rows.size()), &curve, &error)) {
+    std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
+    return 2;
+  }
+  if (!m_mergeCurve.empty() && curves.empty()) {
+    std::fprintf(stderr, "poterin-lab merge: --curve needs the shards' curves (--curves)\n");
     return 2;
   }
   if (!m_mergePlot.empty()) {
@@ -273,8 +295,12 @@ int ExperimentCommands::runMerge() {
     std::fprintf(stderr, "poterin-lab merge: cannot write %s\n", m_mergeOut.c_str());
     return 1;
   }
+  if (!m_mergeCurve.empty() && !WriteOut(m_mergeCurve, CurveCsv(curve))) {
+    std::fprintf(stderr, "poterin-lab merge: cannot write %s\n", m_mergeCurve.c_str());
+    return 1;
+  }
   std::fputs(FormatSummary(Summarize(rows)).c_str(), m_mergeOut == "-" ? stderr : stdout);
-  if (!m_mergePlot.empty() && !Plot(m_mergePlot, rows, nullptr, &error)) {
+  if (!m_mergePlot.empty() && !Plot(m_mergePlot, rows, &curve, &error)) {
     std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
     return 1;
   }

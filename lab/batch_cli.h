@@ -32,11 +32,14 @@ class ExperimentCommands {
   std::string m_shard;
   std::string m_csv;
   std::string m_plot;
+  std::string m_curve;
   std::string m_emit;
   std::string m_trace;
   std::string m_mergeOut;
   std::vector<std::string> m_mergeIn;
   std::string m_mergePlot;
+  std::vector<std::string> m_mergeCurves;
+  std::string m_mergeCurve;
 };
 
 }  // namespace lab

@@ -1,6 +1,9 @@
 #include "lab/merge.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
 
 #include "lab/batch.h"
 
@@ -63,6 +66,110 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
       }
     }
     rows->push_back(s.row);
+  }
+  return true;
+}
+
+namespace {
+
+std::string CurveHeader() {
+  std::string h = "tick";
+  char buf[16];
+  for (int k = 0; k < kFitnessSums; ++k) {
+    std::snprintf(buf, sizeof buf, ",f%d.%d", k / 10, k % 10);
+    h += buf;
+  }
+  return h;
+}
+
+bool ParseCount(const std::string& s, long long* out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  *out = std::strtoll(s.c_str(), nullptr, 10);
+  return errno == 0;
+}
+
+}  // namespace
+
+std::string CurveCsv(const FitnessCurve& curve) {
+  std::string out = CurveHeader() + "\n";
+  for (size_t i = 0; i < curve.games.size(); ++i) {
+    out += std::to_string(static_cast<long>(i) * curve.stride);
+    for (std::uint32_t n : curve.games[i]) {
+      out += ',';
+      out += std::to_string(n);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool ParseCurve(const std::string& text, FitnessCurve* curve, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  curve->games.clear();
+  curve->stride = 1;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1) {
+      if (line != CurveHeader()) return fail("not a fitness curve of batch --curve");
+      continue;
+    }
+    if (line.empty()) continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+    if (cells.size() != static_cast<size_t>(kFitnessSums) + 1) return fail("expected " + std::to_string(kFitnessSums + 1) + " columns");
+    long long tick = 0;
+    if (!ParseCount(cells[0], &tick)) return fail("bad tick");
+    const size_t i = curve->games.size();
+    if (i == 1) curve->stride = static_cast<long>(tick);
+    if (tick != static_cast<long long>(i) * curve->stride || (i == 1 && tick < 1)) return fail("ticks out of step");
+    std::array<std::uint32_t, kFitnessSums> point{};
+    for (int k = 0; k < kFitnessSums; ++k) {
+      long long n = 0;
+      if (!ParseCount(cells[static_cast<size_t>(k) + 1], &n) || n > 0xFFFFFFFFll) return fail("bad count");
+      point[static_cast<size_t>(k)] = static_cast<std::uint32_t>(n);
+    }
+    curve->games.push_back(point);
+  }
+  if (number == 0) {
+    *error = "empty file";
+    return false;
+  }
+  return true;
+}
+
+bool MergeCurves(const std::vector<ShardFile>& curves, long games, FitnessCurve* curve, std::string* error) {
+  curve->games.clear();
+  for (size_t f = 0; f < curves.size(); ++f) {
+    FitnessCurve part;
+    std::string why;
+    if (!ParseCurve(curves[f].text, &part, &why)) {
+      *error = curves[f].name + ": " + why;
+      return false;
+    }
+    if (f > 0 && (part.stride != curve->stride || part.games.size() != curve->games.size())) {
+      *error = curves[f].name + " samples other ticks than " + curves[0].name + " (another --ticks)";
+      return false;
+    }
+    if (f == 0) curve->stride = part.stride;
+    curve->add(part);
+  }
+  for (const auto& point : curve->games) {
+    long n = 0;
+    for (std::uint32_t c : point) n += static_cast<long>(c);
+    if (n != games) {
+      *error = "the curves hold " + std::to_string(n) + " games, the shards " + std::to_string(games) +
+               " (a curve missing or given twice?)";
+      return false;
+    }
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/batch.h"
 #include "lab/batch_stats.h"
 
 namespace lab {
@@ -18,5 +19,12 @@ struct ShardFile {
 // a game found twice, games missing between 0 and the last, or rows of different batches
 // (another policy, seed base or tick limit).
 bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* rows, std::string* error);
+
+// The fitness curve as CSV: a row per sampled tick, with the number of games at each mean
+// fitness 0.0, 0.1, .. 8.0. Shards' curves add up to the whole batch's.
+std::string CurveCsv(const FitnessCurve& curve);
+bool ParseCurve(const std::string& text, FitnessCurve* curve, std::string* error);
+// The sum of the shards' curves; they must sample the same ticks and hold `games` games in all.
+bool MergeCurves(const std::vector<ShardFile>& curves, long games, FitnessCurve* curve, std::string* error);
 
 }  // namespace lab

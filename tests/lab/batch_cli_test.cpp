@@ -50,6 +50,8 @@ TEST(BatchCommand, BadUsageExitsWithTwo) {
       {"merge", "out.csv"},
       {"merge", "out.csv", "missing.csv"},
       {"merge", "out.csv", "good.csv", "good.csv"},
+      {"merge", "out.csv", "good.csv", "--curve", "c.csv"},          // no curves to merge
+      {"merge", "out.csv", "good.csv", "--curves", "good.csv"},      // not a curve
   };
   for (const auto& c : cases) {
     std::string line;
@@ -76,14 +78,15 @@ TEST(BatchCommand, PlotsToPngAndSvg) {
   std::string gnuplot;
   if (!lab::FindGnuplot(&gnuplot)) GTEST_SKIP() << "gnuplot is not installed";
   TempDir dir;
-  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "60", "--csv", "b.csv", "--plot", "b.png"}), 0);
+  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "60", "--csv", "b.csv", "--curve", "c.csv", "--plot", "b.png"}), 0);
   const std::string png = Slurp("b.png");
   ASSERT_GT(png.size(), 1000u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  ASSERT_EQ(Lab({"merge", "m.csv", "b.csv", "--plot", "m.svg"}), 0);
+  ASSERT_EQ(Lab({"merge", "m.csv", "b.csv", "--curves", "c.csv", "--plot", "m.svg"}), 0);
   const std::string svg = Slurp("m.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  EXPECT_NE(svg.find("Mean fitness"), std::string::npos);  // the curve came through the merge
 }
 
 }  // namespace

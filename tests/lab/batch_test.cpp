@@ -67,21 +67,26 @@ TEST(Batch, ShardsMergeIntoTheWholeBatch) {
   lab::BatchOptions o = SmallBatch();
   o.games = 7;  // slices of 2, 2 and 3 games
   o.jobs = 2;
+  o.fitness = true;
   const lab::BatchResult whole = lab::RunBatch(o);
   ASSERT_TRUE(whole.ok) << whole.error;
-  std::vector<lab::ShardFile> shards;
+  std::vector<lab::ShardFile> shards, curves;
   for (int k = 3; k >= 1; --k) {  // given out of order
     o.shard = k;
     o.shards = 3;
     const lab::BatchResult part = lab::RunBatch(o);
     ASSERT_TRUE(part.ok) << part.error;
     shards.push_back({"shard" + std::to_string(k), Csv(part.rows)});
+    curves.push_back({"curve" + std::to_string(k), lab::CurveCsv(part.fitness)});
   }
   std::vector<lab::GameRow> merged;
   std::string error;
   ASSERT_TRUE(lab::MergeShards(shards, &merged, &error)) << error;
   EXPECT_EQ(Csv(merged), Csv(whole.rows));
   EXPECT_EQ(lab::FormatSummary(lab::Summarize(merged)), lab::FormatSummary(lab::Summarize(whole.rows)));
+  lab::FitnessCurve curve;
+  ASSERT_TRUE(lab::MergeCurves(curves, 7, &curve, &error)) << error;
+  EXPECT_EQ(lab::CurveCsv(curve), lab::CurveCsv(whole.fitness));
 }
 
 TEST(Batch, ShardsAreDisjointSlicesCoveringEveryGame) {

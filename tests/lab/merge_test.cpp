@@ -60,4 +60,50 @@ TEST(Merge, RefusesWhatIsNotOneWholeBatch) {
   }
 }
 
+lab::FitnessCurve Curve(long stride, size_t points, std::initializer_list<int> sums) {
+  lab::FitnessCurve c;
+  c.stride = stride;
+  c.games.assign(points, {});
+  for (auto& point : c.games)
+    for (int s : sums) ++point[static_cast<size_t>(s)];
+  return c;
+}
+
+TEST(MergeCurves, AddsTheShardsGamesPointByPoint) {
+  const lab::FitnessCurve a = Curve(3, 4, {20, 80}), b = Curve(3, 4, {20});
+  lab::FitnessCurve back;
+  std::string error;
+  ASSERT_TRUE(lab::ParseCurve(lab::CurveCsv(a), &back, &error)) << error;
+  EXPECT_EQ(back.stride, 3);
+  EXPECT_EQ(back.games, a.games);
+  EXPECT_EQ(lab::CurveCsv(a).substr(0, 22), "tick,f0.0,f0.1,f0.2,f0");
+  EXPECT_NE(lab::CurveCsv(a).find("\n9,"), std::string::npos);  // the last point, tick 3 x 3
+
+  lab::FitnessCurve sum;
+  ASSERT_TRUE(lab::MergeCurves({{"a", lab::CurveCsv(a)}, {"b", lab::CurveCsv(b)}}, 3, &sum, &error)) << error;
+  EXPECT_EQ(sum.games, Curve(3, 4, {20, 20, 80}).games);
+}
+
+TEST(MergeCurves, RefusesCurvesThatDoNotMatchTheShards) {
+  const std::string a = lab::CurveCsv(Curve(3, 4, {20})), b = lab::CurveCsv(Curve(3, 4, {40}));
+  struct Case {
+    std::vector<lab::ShardFile> curves;
+    long games;
+    const char* error;
+  } cases[] = {
+      {{{"a", a}, {"b", b}}, 3, "the curves hold 2 games, the shards 3"},
+      {{{"a", a}, {"b", b}, {"c", b}}, 2, "the curves hold 3 games, the shards 2"},
+      {{{"a", a}, {"d", lab::CurveCsv(Curve(2, 4, {40}))}}, 2, "d samples other ticks than a"},
+      {{{"a", a}, {"e", lab::CurveCsv(Curve(3, 5, {40}))}}, 2, "e samples other ticks than a"},
+      {{{"x", "tick,f0.0\n"}}, 1, "x: line 1: not a fitness curve"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    lab::FitnessCurve sum;
+    std::string error;
+    EXPECT_FALSE(lab::MergeCurves(c.curves, c.games, &sum, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 }  // namespace
