@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# A monkey on the real window: on a private X server, poterin takes random clicks of both
+# buttons all over its client area and random keys for a bounded time, with a right click on
+# the caption or Alt+Space now and then to open the system menu. Whatever else opens (the
+# system menu, the score dialog, a message box) is dismissed without ending the program.
+# Afterwards the game must still be there and still running (its field changes between two
+# screenshots), and "終了" must end it with status 0.
+# Never sent: Esc, Enter, Space (which presses a focused "終了"), Alt+F4, and the letters
+# C, M and A, which choose items of an open system menu. Never clicked: "終了" and the
+# main window's caption, whose close box ends the program.
+# Usage: monkey.sh PATH/TO/poterin [SECONDS [SEED]]. MONKEY_SECONDS and MONKEY_SEED work too.
+set -euo pipefail
+
+if [[ $# -lt 1 || ! -x $1 ]]; then
+  echo "usage: $0 PATH/TO/poterin [SECONDS [SEED]]" >&2
+  exit 2
+fi
+poterin=$(realpath "$1")
+seconds=${2:-${MONKEY_SECONDS:-15}}
+seed=${3:-${MONKEY_SEED:-$(date +%s)}}
+for tool in Xvfb xdotool import convert cmp; do
+  command -v "$tool" >/dev/null || { echo "monkey: $tool is not installed (./test.sh installs it)" >&2; exit 1; }
+done
+RANDOM=$((seed % 32768))
+echo "monkey: $seconds s, seed $seed"
+
+# The main dialog at 1x, window-relative: frame 3 pixels, caption 19, so the client area starts
+# at (3, 22) and is about 594 x 515; the field's client area is at client (20, 20), 300 x 300;
+# "スタート" covers client x 15..81 and "終了" x 90..155, both y 407..453.
+readonly client_x=3 client_y=22
+readonly start_x=$((client_x + 48)) start_y=$((client_y + 430))
+readonly exit_x=$((client_x + 122)) exit_y=$((client_y + 430))
+readonly title="ぽてりん Ver.1.0"
+# Keys that cannot end the program whatever has the focus.
+readonly keys=(b d e f g h i j k l n o p q r s t u v w x y z 0 1 2 3 4 5 6 7 8 9
+  Tab shift+Tab Left Right Up Down BackSpace Delete Home End Prior Next Insert F1 F2 F5
+  shift+Left ctrl+Home minus period slash)
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "monkey: $* (seed $seed)" >&2
+  if [[ -s $tmp/game.log ]]; then
+    echo "--- poterin's stderr:" >&2
+    cat "$tmp/game.log" >&2
+  fi
+  exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds or the seconds run out.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+alive() { kill -0 "$game_pid" 2>/dev/null; }
+
+visible_windows() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null || true; }
+
+main_window=""
+find_main() {
+  local w
+  for w in $(visible_windows); do
+    if [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]]; then
+      main_window=$w
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The other visible windows of the game, one a line.
+extra_windows() { visible_windows | grep -vx "$main_window" || true; }
+only_main_left() { [[ -z $(extra_windows) ]]; }
+
+# geometry WINDOW: sets X Y WIDTH HEIGHT.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+# dismiss WINDOW: closes a popup or dialog of the game without touching the main window's
+# buttons. A menu popup goes away at a press outside it; a dialog (score dialog, message box,
+# About box) at a click on its own close box, the last 20 pixels of its caption.
+dismiss() {
+  local X Y WIDTH HEIGHT menu_x menu_y menu_w menu_h
+  geometry "$1" || return 0
+  if [[ -z $(xdotool getwindowname "$1" 2>/dev/null) && $HEIGHT -lt 120 ]]; then
+    menu_x=$X menu_y=$Y menu_w=$WIDTH menu_h=$HEIGHT
+    geometry "$main_window"
+    # A field point beside the popup: the field's left or right half, whichever is free.
+    local px=$((X + client_x + 20 + 60)) py=$((Y + client_y + 20 + 150))
+    if ((px >= menu_x - 5 && px <= menu_x + menu_w + 5)); then px=$((X + client_x + 20 + 250)); fi
+    click_at "$px" "$py" 1
+  else
+    click_at $((X + WIDTH - 12)) $((Y + 12)) 1
+  fi
+}
+
+# Dismisses whatever else is open until only the main window is left.
+dismiss_all() {
+  local tries=0 w
+  while ! only_main_left; do
+    alive || fail "poterin ended while dismissing its windows"
+    ((tries++ < 40)) || fail "could not dismiss: $(extra_windows | xargs)"
+    w=$(extra_windows | tail -n 1)
+    [[ -n $w ]] && dismiss "$w"
+    dismissed=$((dismissed + 1))
+    sleep 0.1
+  done
+}
+
+# field_shot FILE: the field's pixels only, as raw RGB.
+field_shot() {
+  local X Y WIDTH HEIGHT
+  geometry "$main_window"
+  import -window root -crop "300x300+$((X + client_x + 20))+$((Y + client_y + 20))" +repage \
+    -depth 8 "rgb:$1"
+}
+
+click_at() {  # click_at X Y BUTTON (screen)
+  xdotool mousemove "$1" "$2" click --delay 0 "$3"
+}
+
+: >"$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 10 test -s "$tmp/displayfd" || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
+
+mkdir -p "$tmp/work"
+(cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$poterin") 2>"$tmp/game.log" &
+game_pid=$!
+wait_for 15 find_main || fail "no window of poterin appeared"
+geometry "$main_window"
+win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+
+click_at $((win_x + start_x)) $((win_y + start_y)) 1
+actions=0 menus=0 clicks=0 presses=0 dismissed=0
+end=$((SECONDS + seconds))
+while ((SECONDS < end)); do
+  alive || fail "poterin ended after $actions actions"
+  # A dialog opened by a click (the score dialog, a message box) takes the next few actions
+  # itself, which is harmless; now and then it is closed so that the main window gets its turn.
+  ((actions % 6 == 0)) && dismiss_all
+  roll=$((RANDOM % 100))
+  if ((roll < 55)); then
+    # Anywhere in the client area but "終了".
+    while :; do
+      cx=$((RANDOM % (win_w - 2 * client_x))) cy=$((RANDOM % (win_h - client_y - client_x)))
+      ((cx >= 85 && cx <= 160 && cy >= 402 && cy <= 458)) || break
+    done
+    click_at $((win_x + client_x + cx)) $((win_y + client_y + cy)) $((RANDOM % 2 == 0 ? 1 : 3))
+    clicks=$((clicks + 1))
+  elif ((roll < 90)); then
+    xdotool windowfocus "$main_window" 2>/dev/null || true
+    xdotool key "${keys[RANDOM % ${#keys[@]}]}"
+    presses=$((presses + 1))
+  elif ((roll < 95)); then
+    dismiss_all
+    # The system menu from the caption (away from the icon and the close box), or Alt+Space.
+    if ((RANDOM % 2 == 0)); then
+      click_at $((win_x + 60 + RANDOM % (win_w - 140))) $((win_y + 10)) 3
+    else
+      xdotool windowfocus "$main_window" 2>/dev/null || true
+      xdotool key alt+space
+    fi
+    # Waits for the popup, so that nothing else lands on it, and dismisses it.
+    if wait_for 1 eval '! only_main_left'; then
+      menus=$((menus + 1))
+      dismiss_all
+    fi
+  else
+    click_at $((win_x + start_x)) $((win_y + start_y)) 1
+  fi
+  actions=$((actions + 1))
+  sleep 0.0$((RANDOM % 3))
+done
+echo "monkey: $actions actions: $clicks clicks, $presses keys, $menus system menus, $dismissed windows dismissed"
+
+alive || fail "poterin ended after $actions actions"
+dismiss_all
+find_main || fail "the main window is gone"
+# Still running: a Start (harmless when a game runs) and the field changes with the ticks.
+click_at $((win_x + start_x)) $((win_y + start_y)) 1
+sleep 0.3
+dismiss_all
+field_shot "$tmp/a.rgb"
+changed() {
+  field_shot "$tmp/b.rgb" && ! cmp -s "$tmp/a.rgb" "$tmp/b.rgb"
+}
+wait_for 5 changed || fail "the field did not change in 5 s: the game no longer runs"
+import -window root "$tmp/last.png" && cp "$tmp/last.png" "$PWD/monkey_last.png" 2>/dev/null || true
+
+click_at $((win_x + exit_x)) $((win_y + exit_y)) 1
+wait_for 5 eval '! alive' || fail "poterin still runs 5 s after a click on 終了"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+((status == 0)) || fail "poterin ended with status $status after a click on 終了"
+echo "monkey: passed"
