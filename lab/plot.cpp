@@ -237,7 +237,9 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
   }
   if (haveCurve) {
     gp << "set title 'Mean fitness of the ten creatures, across games'\n";
-    gp << "set xlabel 'tick'\nset ylabel 'fitness'\nset autoscale x\nset yrange [0:8.2]\n";
+    gp << "set xlabel 'tick'\nset ylabel 'fitness'\nset yrange [0:8.2]\n";
+    const long lastTick = static_cast<long>(curve->games.size() - 1) * curve->stride;
+    gp << "set xrange [0:" << std::max(1L, lastTick) << "]\n";
     gp << "set key bottom right\n";
     gp << "set style fill transparent solid 0.3 noborder\n";
     gp << "plot 'fitness.dat' using 1:4:6 with filledcurves lc rgb '#e08030' title 'quartiles', "
