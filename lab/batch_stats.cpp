@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/game_dlg.h"
+#include "lab/numbers.h"
 
 namespace lab {
 
@@ -118,15 +119,6 @@ constexpr const char* kColumns[] = {"game",    "seed",  "clock",   "policy", "cl
                                     "ticks",   "divisions", "matings", "meals", "scramble_meals", "clicks"};
 constexpr size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
-bool ParseLong(const std::string& s, long lo, long hi, long* out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
 
 std::vector<std::string> SplitComma(const std::string& line) {
   std::vector<std::string> cells;

@@ -1,11 +1,9 @@
 #include "lab/script.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <sstream>
 
 #include "framework/wintypes.h"
+#include "lab/numbers.h"
 
 namespace lab {
 
@@ -43,11 +41,8 @@ std::vector<std::string> Words(const std::string& line, std::string* rest) {
 }
 
 bool ParseInt(const std::string& s, long lo, long hi, int* out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  long v = 0;
+  if (!ParseLong(s, lo, hi, &v)) return false;
   *out = static_cast<int>(v);
   return true;
 }
