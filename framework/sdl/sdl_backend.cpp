@@ -13,6 +13,7 @@
 #include <ctime>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "framework/wintypes.h"
 
@@ -24,6 +25,7 @@ namespace {
 struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Surface* scaled = nullptr;  // the last framebuffer presented, already scaled
+  std::vector<std::uint32_t> last;  // the same, logical, to find what the next one changes
   int width = 0;                  // logical size of the framebuffer
   int height = 0;
   int scale = 1;
@@ -178,22 +180,64 @@ void Show(SdlWindow& w) {
   SDL_UpdateWindowSurface(w.window);
 }
 
-// Each logical pixel becomes a scale x scale block.
-void ScaleInto(SDL_Surface* dst, const std::uint32_t* pixels, int width, int height, int scale) {
+// Only the given rectangles (already scaled) go to the screen.
+void ShowRects(SdlWindow& w, std::vector<SDL_Rect>& rects) {
+  SDL_Surface* target = SDL_GetWindowSurface(w.window);
+  if (!target) return;
+  for (SDL_Rect& r : rects) {
+    SDL_Rect to = r;
+    SDL_BlitSurface(w.scaled, &r, target, &to);
+  }
+  SDL_UpdateWindowSurfaceRects(w.window, rects.data(), static_cast<int>(rects.size()));
+}
+
+// Each logical pixel of columns x0..x1-1 of rows y0..y1-1 becomes a scale x scale block.
+void ScaleInto(SDL_Surface* dst, const std::uint32_t* pixels, int width, int x0, int y0, int x1, int y1,
+               int scale) {
   SDL_LockSurface(dst);
-  for (int y = 0; y < height; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * width;
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(dst->pixels) +
                                                  static_cast<std::size_t>(y) * scale * dst->pitch);
-    for (int x = 0; x < width; ++x) {
-      std::fill_n(row + x * scale, scale, src[x] & 0x00FFFFFF);
+    if (scale == 1) {
+      for (int x = x0; x < x1; ++x) row[x] = src[x] & 0x00FFFFFF;
+    } else {
+      for (int x = x0; x < x1; ++x) std::fill_n(row + x * scale, scale, src[x] & 0x00FFFFFF);
     }
     for (int k = 1; k < scale; ++k) {
-      SDL_memcpy(static_cast<Uint8*>(dst->pixels) + (static_cast<std::size_t>(y) * scale + k) * dst->pitch,
-                 row, static_cast<std::size_t>(width) * scale * 4);
+      SDL_memcpy(static_cast<Uint8*>(dst->pixels) + (static_cast<std::size_t>(y) * scale + k) * dst->pitch +
+                     static_cast<std::size_t>(x0) * scale * 4,
+                 row + x0 * scale, static_cast<std::size_t>(x1 - x0) * scale * 4);
     }
   }
   SDL_UnlockSurface(dst);
+}
+
+// What changed from the last frame, as one rectangle per band of rows that changed (logical
+// pixels). A tick changes a few small patches of the window; sending only those keeps a
+// running game's cost to the X server and to us small, at any scale.
+constexpr int kBandRows = 8;
+std::vector<SDL_Rect> ChangedBands(const std::vector<std::uint32_t>& last, const std::uint32_t* pixels,
+                                   int width, int height) {
+  std::vector<SDL_Rect> rects;
+  for (int y0 = 0; y0 < height; y0 += kBandRows) {
+    const int y1 = std::min(height, y0 + kBandRows);
+    int left = width;
+    int right = -1;
+    for (int y = y0; y < y1; ++y) {
+      const std::uint32_t* now = pixels + static_cast<std::size_t>(y) * width;
+      const std::uint32_t* was = last.data() + static_cast<std::size_t>(y) * width;
+      if (std::equal(now, now + width, was)) continue;
+      int a = 0;
+      while (now[a] == was[a]) ++a;
+      int b = width - 1;
+      while (now[b] == was[b]) --b;
+      left = std::min(left, a);
+      right = std::max(right, b);
+    }
+    if (right >= 0) rects.push_back(SDL_Rect{left, y0, right + 1 - left, y1 - y0});
+  }
+  return rects;
 }
 
 class SdlBackend final : public Backend {
@@ -314,10 +358,27 @@ class SdlBackend final : public Backend {
       SDL_FreeSurface(w->scaled);
       w->scaled = SDL_CreateRGBSurfaceWithFormat(0, width * s_.scale, height * s_.scale, 32,
                                                  SDL_PIXELFORMAT_RGB888);
+      w->last.clear();
       if (!w->scaled) return;
     }
-    ScaleInto(w->scaled, pixels, width, height, s_.scale);
-    Show(*w);
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (w->last.size() != count) {
+      ScaleInto(w->scaled, pixels, width, 0, 0, width, height, s_.scale);
+      w->last.assign(pixels, pixels + count);
+      Show(*w);
+      return;
+    }
+    std::vector<SDL_Rect> rects = ChangedBands(w->last, pixels, width, height);
+    if (rects.empty()) return;
+    for (SDL_Rect& r : rects) {
+      ScaleInto(w->scaled, pixels, width, r.x, r.y, r.x + r.w, r.y + r.h, s_.scale);
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width + r.x;
+        std::copy(pixels + at, pixels + at + r.w, w->last.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      r = SDL_Rect{r.x * s_.scale, r.y * s_.scale, r.w * s_.scale, r.h * s_.scale};
+    }
+    ShowRects(*w, rects);
   }
 
   // ---- events --------------------------------------------------------------------------------

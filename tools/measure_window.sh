@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real window's figures on a private X server: how soon the first frame shows after the
+# program starts, how much of one core a running game takes, and how much memory it holds.
+# Usage: tools/measure_window.sh PATH/TO/poterin [SECONDS [WIDTHxHEIGHT]]
+#   SECONDS       how long the running game is watched for CPU (default 10)
+#   WIDTHxHEIGHT  the X screen (default 1024x768; 1920x2160 gives the 2x scale)
+# Goals: first frame within 0.3 s, under 1% of one core while a game runs, under 50 MB.
+set -euo pipefail
+
+if [[ $# -lt 1 || ! -x $1 ]]; then
+  echo "usage: $0 PATH/TO/poterin [SECONDS [WIDTHxHEIGHT]]" >&2
+  exit 2
+fi
+poterin=$(realpath "$1")
+watch=${2:-10}
+screen=${3:-1024x768}
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "measure_window: $tool is not installed" >&2; exit 1; }
+done
+
+readonly title="ぽてりん Ver.1.0"
+tmp=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "measure_window: $*" >&2
+  [[ -s $tmp/game.log ]] && cat "$tmp/game.log" >&2
+  exit 1
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+: >"$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $tmp/displayfd ]] && break; sleep 0.05; done
+[[ -s $tmp/displayfd ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
+screen_width=${screen%x*}
+
+# One screen pixel as "R G B".
+pixel() {
+  import -window root -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | xargs
+}
+
+# ---- first frame: mapped, then painted (the caption in its active navy) ----
+mkdir -p "$tmp/work"
+started=$(now_ms)
+(cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$poterin") 2>"$tmp/game.log" &
+game_pid=$!
+window=""
+while [[ -z $window ]]; do
+  (($(now_ms) - started < 15000)) || fail "no window appeared in 15 s"
+  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1 || true)
+  [[ -n $window ]] || sleep 0.005
+done
+mapped=$(($(now_ms) - started))
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$((WIDTH >= 1100 ? 2 : 1))
+painted=""
+polls=0
+while [[ -z $painted ]]; do
+  (($(now_ms) - started < 15000)) || fail "the caption was not painted in 15 s"
+  read -r r g b <<<"$(pixel $((X + 400 * scale)) $((Y + 8 * scale)))"
+  polls=$((polls + 1))
+  if [[ -n ${b:-} ]] && ((b >= 128 && r <= 32 && b > g)); then painted=$(($(now_ms) - started)); fi
+done
+poll_start=$(now_ms)
+pixel 0 0 >/dev/null
+poll_ms=$(($(now_ms) - poll_start))
+[[ $(xdotool getwindowname "$window") == "$title" ]] || fail "the window is not the game's"
+
+# ---- a running game: CPU over the watch, memory ----
+# /proc/PID/stat fields 14 and 15: user and system time in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+hz=$(getconf CLK_TCK)
+xdotool mousemove $((X + (3 + 48) * scale)) $((Y + (22 + 430) * scale)) click 1  # スタート
+sleep 1
+before=$(cpu_ticks)
+t0=$(now_ms)
+sleep "$watch"
+after=$(cpu_ticks)
+elapsed=$(($(now_ms) - t0))
+rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status")
+hwm_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$game_pid/status")
+count_shown=$(xdotool getwindowname "$window")  # still there
+
+# ---- end through 終了 ----
+xdotool mousemove $((X + (3 + 122) * scale)) $((Y + (22 + 430) * scale)) click 1
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "poterin did not end through 終了"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+
+cpu_pct=$(awk -v d=$((after - before)) -v hz="$hz" -v ms="$elapsed" 'BEGIN {printf "%.2f", 100 * d / hz / (ms / 1000)}')
+echo "poterin on a ${screen} X screen (scale ${scale}x), window ${WIDTH}x${HEIGHT}:"
+echo "  window mapped        ${mapped} ms after start"
+echo "  first frame painted  ${painted} ms after start (goal 300 ms; each check of the screen takes ~${poll_ms} ms, ${polls} checks)"
+echo "  CPU while a game runs: $((after - before)) ticks of 1/${hz} s in $((elapsed / 1000)).$((elapsed % 1000 / 100)) s = ${cpu_pct}% of one core (goal under 1%)"
+echo "  memory: VmRSS $((rss_kb / 1024)).$((rss_kb % 1024 * 10 / 1024)) MB, peak VmHWM $((hwm_kb / 1024)).$((hwm_kb % 1024 * 10 / 1024)) MB (goal under 50 MB)"
+echo "  exit through 終了: status ${status}"
+[[ -n $count_shown ]]
