@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Tests poterin: installs whatever building and testing need (Debian packages, through sudo
 # when not root), builds build/ and runs every test with CTest, the real-window smoke test
-# under its own Xvfb included. Exits non-zero on any failure.
+# under its own Xvfb included; then the unit tests again in build-asan/ under AddressSanitizer
+# and UndefinedBehaviorSanitizer, where any report fails; then each fuzz target for a bounded
+# number of runs (fuzz/run.sh). Exits non-zero on any failure.
+# --quick runs only the first pass.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$root"
@@ -43,6 +46,43 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
+# sanitize_and_test DIR: the test programs built with ASan and UBSan, and every test they hold.
+# The rest (the real window under Xvfb, installing) has no sanitized code to show and stays
+# with the plain pass. Only the test programs are built, at -O1 with line tables only, which
+# halves the compile time and still gives reports their file and line.
+sanitize_and_test() {
+  local dir=$1
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS=ON \
+        -DPOTERIN_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+  local programs
+  mapfile -t programs < <(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z]*_tests\): phony$/\1/p')
+  ((${#programs[@]})) || { echo "test.sh: no test programs in $dir" >&2; exit 1; }
+  cmake --build "$dir" -j"$jobs" --target "${programs[@]}"
+  # The tests whose command is one of those programs, by number.
+  local numbers
+  numbers=$(ctest --test-dir "$dir" -N -V |
+            sed -n "s|^\([0-9]*\): Test command: $dir/tests/[a-z]*_tests .*|\1|p" | paste -sd, -)
+  [[ -n $numbers ]] || { echo "test.sh: no sanitized tests found in $dir" >&2; exit 1; }
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" -I "0,0,0,$numbers"
+}
+
+quick=0
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+  esac
+done
+
 ensure_packages "${packages[@]}"
 build_and_test "$root/build"
+if ((quick)); then
+  echo "test.sh: all tests of the plain build passed (--quick: no sanitizers, no fuzzing)"
+  exit 0
+fi
+echo "test.sh: the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitize_and_test "$root/build-asan"
+echo "test.sh: bounded fuzzing"
+"$root/fuzz/run.sh" --build "$root/build-fuzz"
 echo "test.sh: all tests passed"
