@@ -4,7 +4,6 @@
 #include "lab/bench.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/headless/headless.h"
+#include "lab/batch.h"
 #include "lab/reference_sim.h"
 #include "lab/runner.h"
 #include "res/game_resources.h"
@@ -165,19 +165,20 @@ Rate TimeRunner(long ticks) {
 }
 
 Rate TimeParallelGames(int jobs, int games, long ticks) {
-  std::vector<Script> scripts;
-  for (int g = 0; g < games; ++g) scripts.push_back(FeedingRunScript(ticks, 12, g / 60, g % 60, g + 1));
-  std::atomic<int> next{0};
-  std::atomic<long> done{0};
+  BatchOptions batch;
+  batch.games = games;
+  batch.ticks = ticks;
+  batch.jobs = jobs;
+  batch.seedBase = 43200;  // noon
+  // About the bench's own feeding rate, and a policy that never clears early.
+  batch.policy = "random";
+  batch.policyOptions.rate = 1.0 / 3.0;
   const Clock::time_point start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int j = 0; j < jobs; ++j) {
-    threads.emplace_back([&] {
-      for (int g; (g = next++) < games;) done += RunScript(scripts[g], RunOptions()).totalTicks;
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  return Rate{done.load(), SecondsSince(start)};
+  const BatchResult result = RunBatch(batch);
+  const double seconds = SecondsSince(start);
+  long done = 0;
+  for (const GameRow& row : result.rows) done += row.ticks;
+  return Rate{done, seconds};
 }
 
 int RunBench(const BenchOptions& o, std::FILE* out) {
@@ -210,8 +211,8 @@ int RunBench(const BenchOptions& o, std::FILE* out) {
   std::fprintf(out, "  games side by side (%ld ticks each, %d cores here):\n", o.batchTicks, cores);
   double single = 0.0;
   for (int j : jobs) {
-    const int games = 2 * j;
-    const Rate r = Best(1, [&] { return TimeParallelGames(j, games, o.batchTicks); });
+    const int games = std::max(8, 4 * j);  // several a thread, so that one long game does not decide the time
+    const Rate r = Best(std::min(o.repeats, 2), [&] { return TimeParallelGames(j, games, o.batchTicks); });
     if (j == 1) single = r.perSecond();
     std::fprintf(out, "    %2d job%s: %3d games in %6.2f s  %10.0f ticks/s  %5.2f x one job\n", j,
                  j == 1 ? " " : "s", games, r.seconds, r.perSecond(), single > 0.0 ? r.perSecond() / single : 0.0);
