@@ -63,7 +63,9 @@ sanitize_and_test() {
   numbers=$(ctest --test-dir "$dir" -N -V |
             sed -n "s|^\([0-9]*\): Test command: $dir/tests/[a-z]*_tests .*|\1|p" | paste -sd, -)
   [[ -n $numbers ]] || { echo "test.sh: no sanitized tests found in $dir" >&2; exit 1; }
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  local asan=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+  asan+=:check_initialization_order=1:strict_init_order=1
+  ASAN_OPTIONS=$asan UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" -I "0,0,0,$numbers"
 }
 
