@@ -55,6 +55,9 @@ struct Fault {
   int err = 0;
 };
 
+// A folder that takes no new file: the board is overwritten in place.
+const Fault kLockedFolder{Call::Open, On::Temp, 1, Fault::Fail, EACCES};
+
 constexpr int kCrashed = 42;  // exit status of a child that stopped at its crash point
 
 // The real file layer with faults at chosen calls, writes of at most maxWrite bytes each,
@@ -67,7 +70,9 @@ class FaultyDisk : public fw::FileSystem {
   int crashAt = 0;             // 0: never
   bool crashAfter = false;
   int calls = 0;
-  int renameCall = 0;  // the number of the call that renamed, 0 when none did
+  // The number of the call that first changed the board (the rename over it, or a write into
+  // it in place), 0 when none did.
+  int boardChangedAt = 0;
 
   int open(const char* path, int flags, int mode) override {
     const On on = Classify(path);
@@ -99,6 +104,7 @@ class FaultyDisk : public fw::FileSystem {
     } else {
       if (f) take = take > 1 ? take / 2 : take;
       r = FileSystem::write(fd, buf, take);
+      if (r > 0 && FileOf(fd) == On::Board && boardChangedAt == 0) boardChangedAt = calls;
     }
     End();
     return r;
@@ -121,7 +127,7 @@ class FaultyDisk : public fw::FileSystem {
   int rename(const char* from, const char* to) override {
     const Fault* f = Begin(Call::Rename, Classify(from));
     int r = f ? Failed(f->err) : FileSystem::rename(from, to);
-    if (r == 0) renameCall = calls;
+    if (r == 0 && Classify(to) == On::Board && boardChangedAt == 0) boardChangedAt = calls;
     End();
     return r;
   }
@@ -323,8 +329,6 @@ const std::string kDeviceError = "seiseki.sco で入出力エラーが発生し�
 const std::string kNoAccess = "seiseki.sco にアクセスできません。";
 
 std::vector<FaultCase> FaultCases() {
-  // A folder that takes no new file: the board is overwritten in place.
-  const Fault lockedFolder{Call::Open, On::Temp, 1, Fault::Fail, EACCES};
   std::vector<FaultCase> cases = {
       {"disk full at the first write", {{Call::Write, On::Temp, 1, Fault::Fail, ENOSPC}}, 0, kDiskFull},
       {"device error at the first write", {{Call::Write, On::Temp, 1, Fault::Fail, EIO}}, 0, kWriteError},
@@ -346,12 +350,12 @@ std::vector<FaultCase> FaultCases() {
       {"a stale temporary file that cannot be removed", {{Call::Unlink, On::Temp, 1, Fault::Fail, EACCES}}, 0, ""},
       {"the old board cannot be read", {{Call::Read, On::Board, 1, Fault::Fail, EIO}}, 0, kReadError},
       {"the board refuses writing", {{Call::Open, On::Board, 2, Fault::Fail, EACCES}}, 0, kNoAccess},
-      {"a locked folder: in place", {lockedFolder}, 0, ""},
-      {"a locked folder and a full disk", {lockedFolder, {Call::Write, On::Board, 1, Fault::Fail, ENOSPC}}, 0, kDiskFull},
+      {"a locked folder: in place", {kLockedFolder}, 0, ""},
+      {"a locked folder and a full disk", {kLockedFolder, {Call::Write, On::Board, 1, Fault::Fail, ENOSPC}}, 0, kDiskFull},
       {"a locked folder, a short write, then a device error",
-       {lockedFolder, {Call::Write, On::Board, 1, Fault::Short}, {Call::Write, On::Board, 2, Fault::Fail, EIO}},
+       {kLockedFolder, {Call::Write, On::Board, 1, Fault::Short}, {Call::Write, On::Board, 2, Fault::Fail, EIO}},
        0, kWriteError},
-      {"a locked folder and a failed sync", {lockedFolder, {Call::Fsync, On::Board, 1, Fault::Fail, EIO}}, 0, kWriteError},
+      {"a locked folder and a failed sync", {kLockedFolder, {Call::Fsync, On::Board, 1, Fault::Fail, EIO}}, 0, kWriteError},
   };
   // Every later write of a board written 100 bytes at a time, beside the new file or in place.
   const int writes = (scores::kFileBytes + static_cast<int>(kTail.size()) + 99) / 100;
@@ -360,7 +364,7 @@ std::vector<FaultCase> FaultCases() {
     cases.push_back({"disk full" + at, {{Call::Write, On::Temp, k, Fault::Fail, ENOSPC}}, 100, kDiskFull});
     cases.push_back({"device error" + at, {{Call::Write, On::Temp, k, Fault::Fail, EIO}}, 100, kWriteError});
     cases.push_back({"in place, device error" + at,
-                     {lockedFolder, {Call::Write, On::Board, k, Fault::Fail, EIO}}, 100, kWriteError});
+                     {kLockedFolder, {Call::Write, On::Board, k, Fault::Fail, EIO}}, 100, kWriteError});
   }
   return cases;
 }
@@ -422,15 +426,20 @@ struct CrashCase {
   std::string label;
   Act act;
   unsigned long maxWrite;
+  std::vector<Fault> faults;
 };
 
 TEST_F(FaultInjection, ACrashAtAnyStepOfASaveLeavesTheOldBoardOrTheNew) {
   const std::string oldImage = Image(OldEntries());
   const std::vector<CrashCase> cases = {
-      {"entry", Act::EnterScore, 0},
-      {"entry written 100 bytes at a time", Act::EnterScore, 100},
-      {"clear", Act::Clear, 0},
-      {"clear written 100 bytes at a time", Act::Clear, 100},
+      {"entry", Act::EnterScore, 0, {}},
+      {"entry written 100 bytes at a time", Act::EnterScore, 100, {}},
+      {"clear", Act::Clear, 0, {}},
+      {"clear written 100 bytes at a time", Act::Clear, 100, {}},
+      // In place the board changes with its one write; a crash part way through a write that
+      // is cut short would leave a mix, which no overwrite in place can prevent.
+      {"entry in a locked folder", Act::EnterScore, 0, {kLockedFolder}},
+      {"clear in a locked folder", Act::Clear, 0, {kLockedFolder}},
   };
   for (const CrashCase& c : cases) {
     const std::string newImage = Image(EntriesAfter(c.act));
@@ -438,6 +447,7 @@ TEST_F(FaultInjection, ACrashAtAnyStepOfASaveLeavesTheOldBoardOrTheNew) {
     WriteScoreFile(oldImage);
     FaultyDisk counting;
     counting.maxWrite = c.maxWrite;
+    counting.faults = c.faults;
     {
       CScoreDlg dlg;
       Open(dlg);
@@ -445,7 +455,7 @@ TEST_F(FaultInjection, ACrashAtAnyStepOfASaveLeavesTheOldBoardOrTheNew) {
       dlg.DestroyWindow();
     }
     ASSERT_EQ(ReadScoreFile(), newImage) << c.label;
-    ASSERT_GT(counting.renameCall, 0) << c.label;
+    ASSERT_GT(counting.boardChangedAt, 0) << c.label;
 
     for (int k = 1; k <= counting.calls; ++k) {
       for (bool after : {false, true}) {
@@ -461,6 +471,7 @@ TEST_F(FaultInjection, ACrashAtAnyStepOfASaveLeavesTheOldBoardOrTheNew) {
           Open(dlg);
           FaultyDisk disk;
           disk.maxWrite = c.maxWrite;
+          disk.faults = c.faults;
           disk.crashAt = k;
           disk.crashAfter = after;
           Perform(dlg, c.act, &disk);
@@ -471,7 +482,7 @@ TEST_F(FaultInjection, ACrashAtAnyStepOfASaveLeavesTheOldBoardOrTheNew) {
         ASSERT_TRUE(WIFEXITED(status)) << "the session died by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), kCrashed);
 
-        const bool swapped = k > counting.renameCall || (k == counting.renameCall && after);
+        const bool swapped = k > counting.boardChangedAt || (k == counting.boardChangedAt && after);
         const std::string image = ReadScoreFile();
         EXPECT_TRUE(image == (swapped ? newImage : oldImage))
             << (image == oldImage ? "the old board" : image == newImage ? "the new board" : "a mix");
