@@ -249,14 +249,14 @@ class FaultInjection : public HeadlessFixture {
     });
   }
   void TearDown() override {
-    fw::SetFileSystem(m_realFs);
+    fw::SetFileSystem(realDisk);
     fw::headless::SetDriver(nullptr);
     HeadlessFixture::TearDown();
   }
 
   // A score dialog open with entry allowed, as at the end of a game, on the real disk.
   void Open(CScoreDlg& dlg) {
-    fw::SetFileSystem(m_realFs);
+    fw::SetFileSystem(realDisk);
     dlg.m_score = kNewEntry.count;
     dlg.m_allowEntry = TRUE;
     ASSERT_TRUE(dlg.Create(IDD_SCORE_DIALOG));
@@ -301,7 +301,7 @@ class FaultInjection : public HeadlessFixture {
     CScoreDlg next;
     Open(next);
     const size_t before = messages.size();
-    Perform(next, Act::EnterScore, m_realFs);
+    Perform(next, Act::EnterScore, realDisk);
     EXPECT_EQ(messages.size(), before);
     EXPECT_FALSE(Exists("seiseki.sco.tmp"));
     EXPECT_EQ(ReadScoreFile(), Image(EntriesAfter(Act::EnterScore)));
@@ -310,7 +310,7 @@ class FaultInjection : public HeadlessFixture {
 
   TempDir dir;
   std::vector<std::string> messages;
-  fw::FileSystem* const m_realFs = &fw::CurrentFileSystem();
+  fw::FileSystem* const realDisk = &fw::CurrentFileSystem();
 };
 
 // ---- faults that the save survives or reports ---------------------------------------------
@@ -391,7 +391,9 @@ TEST_F(FaultInjection, EveryFaultLeavesTheOldBoardOrTheNewAndTellsThePlayerWhenI
           << (image == oldImage ? "the old board" : image == newImage ? "the new board" : "a mix");
       EXPECT_FALSE(Exists("seiseki.sco.tmp"));
       EXPECT_TRUE(dlg.IsWindowVisible());
-      // The handler stops where the save failed: the button stays usable after a failed entry.
+      // The list shows what the player did, saved or not; the handler stops where the save
+      // failed, so the button stays usable after a failed entry.
+      EXPECT_EQ(Items(dlg), Listed(EntriesAfter(act)));
       if (act == Act::EnterScore) {
         EXPECT_EQ(dlg.GetDlgItem(IDC_ENTER)->IsWindowEnabled() != FALSE, fails);
       }
