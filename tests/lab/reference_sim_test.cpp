@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -53,6 +54,8 @@ struct Case {
   bool wholeTick;  // OnTimer, drawing included; else the bare steps
   const char* label;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
 
 class ReferenceModel : public ::testing::TestWithParam<Case> {};
 
