@@ -71,7 +71,8 @@ Rate TimeReferenceSteps(long ticks, std::uint32_t seed);
 Rate TimeWholeTick(long ticks, std::uint32_t seed);
 // Through the lab runner: clicks as events, the timer and the message loop included.
 Rate TimeRunner(long ticks);
-// `games` runner games of `ticks` ticks each, on `jobs` threads at once; ticks of all games.
+// `games` games of `poterin-lab batch` (its random feeding, `ticks` ticks each unless one
+// clears first) on `jobs` threads at once; the ticks of all games.
 Rate TimeParallelGames(int jobs, int games, long ticks);
 
 struct BenchOptions {
