@@ -72,7 +72,8 @@ for target in "${targets[@]}"; do
   fi
   log=$build/$target.log
   if (cd "$build" && "$build/${target}_fuzz" "${args[@]}" "$work" "$seeds") >"$log" 2>&1; then
-    grep -E '^(Done|stat::number_of_executed_units)' "$log" | sed "s/^/  /" || true
+    # A forked run ends on its progress lines, a plain one on "Done".
+    grep -E '^(Done|#[0-9]+: cov)' "$log" | tail -n 1 | sed "s/^/  /" || true
   else
     failed+=("$target")
     tail -n 40 "$log" >&2
