@@ -36,6 +36,7 @@ struct MenuState : ControlState {
   int hot = -1;
   bool done = false;
   UINT chosen = 0;
+  bool altHeld = false;  // opened by Alt+Space and that Alt not yet released
 };
 
 MenuState& State(Window* w) { return static_cast<MenuState&>(*w->state); }
@@ -138,8 +139,12 @@ void Key(Window* w, UINT key) {
     case VK_UP: Step(w, -1); return;
     case VK_DOWN: Step(w, 1); return;
     case VK_RETURN: Choose(w, st.hot); return;
-    case VK_ESCAPE:
-    case VK_MENU: st.done = true; return;
+    case VK_ESCAPE: st.done = true; return;
+    case VK_MENU:
+      // A fresh Alt leaves the menu; the Alt of Alt+Space, reported again when the popup
+      // takes the keyboard, does not.
+      if (!st.altHeld) st.done = true;
+      return;
     default: break;
   }
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
@@ -197,6 +202,7 @@ void TrackSystemMenu(Window* top, int screenX, int screenY, bool fromKeyboard) {
   Window* popup = CreateTopLevel(WindowKind::Menu, nullptr, top, "", width, height, WS_POPUP, 0, font, &at);
   auto state = std::make_unique<MenuState>();
   state->items = menu->items();
+  state->altHeld = fromKeyboard;
   popup->state = std::move(state);
   Pin topPin(top);
   Pin popupPin(popup);
@@ -236,6 +242,10 @@ LRESULT MenuProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: Key(w, static_cast<UINT>(wParam)); return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == VK_MENU) st.altHeld = false;
+      return 0;
     case kMsgCaptureLost: st.done = true; return 0;
     default: return 0;
   }

@@ -30,6 +30,7 @@ struct SdlWindow {
   int height = 0;
   int scale = 1;
   SDL_Rect dragArea{0, 0, 0, 0};  // logical, window-relative
+  Uint32 focusedAt = 0;           // SDL time of the last keyboard focus gain
 };
 
 struct SdlState {
@@ -44,6 +45,14 @@ constexpr int kRoomWidth = 640;
 constexpr int kRoomHeight = 600;
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
 constexpr int kCaretHeight = 16;
+
+// A modifier press this close (ms) to a focus gain is SDL's report of a key already held.
+constexpr Uint32 kFocusEcho = 1;
+
+bool IsModifierKey(SDL_Keycode k) {
+  return k == SDLK_LALT || k == SDLK_RALT || k == SDLK_LCTRL || k == SDLK_RCTRL || k == SDLK_LSHIFT ||
+         k == SDLK_RSHIFT || k == SDLK_LGUI || k == SDLK_RGUI;
+}
 
 // SDL's video drivers that open no window anyone can see.
 const char* const kInvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
@@ -464,6 +473,7 @@ class SdlBackend final : public Backend {
           return true;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(*Find(out->window));
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Find(out->window)->focusedAt = e.window.timestamp;
         return false;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -500,6 +510,12 @@ class SdlBackend final : public Backend {
         out->window = FromSdl(e.key.windowID);
         out->key = TranslateKey(e.key.keysym.sym, e.key.keysym.mod);
         Modifiers(e.key.keysym.mod, out);
+        if (e.type == SDL_KEYDOWN && IsModifierKey(e.key.keysym.sym) && out->window != 0 &&
+            e.key.timestamp - Find(out->window)->focusedAt <= kFocusEcho) {
+          // On X11 SDL reports the keys it finds held as a window gains the focus as fresh
+          // presses: a popup menu opened by Alt+Space would see that Alt and close at once.
+          return false;
+        }
         return out->key != 0;
       case SDL_TEXTINPUT:
         out->type = Event::Type::Text;

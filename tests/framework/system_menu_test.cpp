@@ -85,6 +85,48 @@ TEST_F(SystemMenu, KeyboardChoosesItems) {
   EXPECT_EQ(dlg.cancelCalls, 1);  // 閉じる closed the dialog by cancel
 }
 
+// A window system may report the Alt of Alt+Space again when the popup takes the keyboard;
+// that Alt is still the one held, and only a fresh press of Alt leaves the menu.
+TEST_F(SystemMenu, AltStillHeldFromAltSpaceKeepsItOpenAFreshAltClosesIt) {
+  using T = fw::Event::Type;
+  struct Key {
+    T type;
+    UINT vk;
+  };
+  const std::vector<Key> opening = {{T::KeyDown, VK_MENU}, {T::KeyDown, VK_SPACE}, {T::KeyUp, VK_SPACE},
+                                    {T::KeyDown, VK_MENU} /* the held Alt, reported again */};
+  struct Row {
+    std::vector<Key> then;
+    std::vector<UINT> commands;
+    const char* label;
+  };
+  const Row rows[] = {
+      {{{T::KeyUp, VK_MENU}, {T::KeyDown, VK_UP}, {T::KeyDown, VK_RETURN}}, {SC_KEYMENU, 16},
+       "the menu stayed up for Up and Enter"},
+      {{{T::KeyDown, VK_UP}, {T::KeyDown, VK_RETURN}}, {SC_KEYMENU, 16}, "Alt still down"},
+      {{{T::KeyUp, VK_MENU}, {T::KeyDown, VK_MENU}, {T::KeyUp, VK_MENU}, {T::KeyDown, VK_RETURN}},
+       {SC_KEYMENU}, "a fresh Alt closes it; Enter then goes to the dialog"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    dlg.sysCommands.clear();
+    std::vector<Key> keys = opening;
+    keys.insert(keys.end(), r.then.begin(), r.then.end());
+    for (const Key& k : keys) {
+      fw::Event e;
+      e.type = k.type;
+      e.key = k.vk;
+      e.alt = k.vk == VK_SPACE;
+      backend.pushEvent(e);
+    }
+    Pump();
+    EXPECT_EQ(dlg.sysCommands, r.commands);
+    EXPECT_FALSE(MenuIsUp());
+    EXPECT_EQ(backend.fallbackEnds(), 0);
+    if (HasFailure()) break;
+  }
+}
+
 TEST_F(SystemMenu, ClickOnTheCaptionIconOpensItAndAClickChooses) {
   std::vector<std::string> seen;
   SetDriver([&](std::uint64_t) {

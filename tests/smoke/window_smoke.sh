@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real window on a private X server: starts poterin, checks its caption and its field by
-# screenshot, opens and closes the About box through the system menu (two more OS windows),
+# screenshot, opens and closes the About box through the system menu by mouse and by keyboard
+# (two more OS windows),
 # and ends it through the "終了" button and through Esc, each of which must end the program
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
@@ -214,6 +215,23 @@ open_about_box() {
   wait_for 5 only_main_window_left || fail "Enter did not close the About box"
 }
 
+# Alt+Space opens the system menu from the keyboard; Up wraps to its last item and Enter opens
+# the About box; Enter closes it again.
+open_about_box_by_keyboard() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key alt+space
+  wait_for 5 second_window_shown || fail "no system menu window after Alt+Space"
+  local menu=$other_window
+  xdotool key Up Return
+  wait_for 5 window_gone "$menu" || fail "the system menu stayed open after Up and Enter"
+  wait_for 5 second_window_shown || fail "no About box after Alt+Space, Up, Enter"
+  local name
+  name=$(xdotool getwindowname "$other_window")
+  [[ $name == "ﾊﾞｰｼﾞｮﾝ情報 plimet" ]] || fail "the window after Alt+Space, Up, Enter is '$name', not the About box"
+  xdotool key Return
+  wait_for 5 only_main_window_left || fail "Enter did not close the About box opened by keyboard"
+}
+
 wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }
@@ -256,6 +274,7 @@ cp "$tmp/shot.png" "$shots/window_smoke.png"
 expect_white 30 30
 expect_white 300 300
 open_about_box
+open_about_box_by_keyboard
 click_exit_button
 expect_exit "a click on 終了"
 width_1x=$WIDTH height_1x=$HEIGHT
