@@ -83,8 +83,9 @@ if ((quick)); then
   echo "test.sh: all tests of the plain build passed (--quick: no sanitizers, no fuzzing)"
   exit 0
 fi
-echo "test.sh: the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The seconds so far go with each pass, so that a slow one shows before it costs CI its limit.
+echo "test.sh: the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer (${SECONDS}s so far)"
 sanitize_and_test "$root/build-asan"
-echo "test.sh: bounded fuzzing"
+echo "test.sh: bounded fuzzing (${SECONDS}s so far)"
 "$root/fuzz/run.sh" --build "$root/build-fuzz"
-echo "test.sh: all tests passed"
+echo "test.sh: all tests passed in ${SECONDS}s"
