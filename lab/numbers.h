@@ -13,7 +13,8 @@ inline bool ParseLong(const std::string& s, long lo, long hi, long* out) {
   errno = 0;
   char* end = nullptr;
   long v = std::strtol(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  // The whole string: a NUL inside it ends strtol's reading early.
+  if (errno != 0 || end != s.c_str() + s.size() || v < lo || v > hi) return false;
   *out = v;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "lab/script.h"
 
 #include <sstream>
+#include <vector>
 
 #include "framework/wintypes.h"
 #include "lab/numbers.h"
@@ -20,20 +21,25 @@ constexpr KeyName kKeys[] = {
     {"end", VK_END},
 };
 
+// What separates words: the same blanks for the words and for the rest of the line.
+constexpr const char* kBlanks = " \t\r\v\f";
+
 // Splits on blanks; text after '#' is a comment.
 std::vector<std::string> Words(const std::string& line, std::string* rest) {
   std::string body = line.substr(0, line.find('#'));
   std::vector<std::string> words;
-  std::istringstream in(body);
-  std::string w;
-  while (in >> w) words.push_back(w);
+  for (size_t p = body.find_first_not_of(kBlanks); p != std::string::npos;) {
+    size_t end = body.find_first_of(kBlanks, p);
+    words.push_back(body.substr(p, end == std::string::npos ? std::string::npos : end - p));
+    p = end == std::string::npos ? end : body.find_first_not_of(kBlanks, end);
+  }
   // The text of "type" and "entry" keeps its inner blanks: everything after the command word.
-  size_t start = body.find_first_not_of(" \t\r");
+  size_t start = body.find_first_not_of(kBlanks);
   if (start != std::string::npos) {
-    size_t afterWord = body.find_first_of(" \t\r", start);
-    size_t textStart = afterWord == std::string::npos ? std::string::npos : body.find_first_not_of(" \t\r", afterWord);
+    size_t afterWord = body.find_first_of(kBlanks, start);
+    size_t textStart = afterWord == std::string::npos ? std::string::npos : body.find_first_not_of(kBlanks, afterWord);
     if (textStart != std::string::npos) {
-      size_t textEnd = body.find_last_not_of(" \t\r");
+      size_t textEnd = body.find_last_not_of(kBlanks);
       *rest = body.substr(textStart, textEnd - textStart + 1);
     }
   }

@@ -49,9 +49,18 @@ TEST(LabScript, ReadsEveryCommandWithItsArguments) {
   EXPECT_EQ(s.commands[13].kind, Command::Kind::About);
 }
 
+TEST(LabScript, EveryBlankSeparatesTheTextFromItsCommand) {
+  lab::Script s;
+  std::string error;
+  ASSERT_TRUE(lab::ParseScript("type\vx y\nentry\fname\n", &s, &error)) << error;
+  ASSERT_EQ(s.commands.size(), 2u);
+  EXPECT_EQ(s.commands[0].text, "x y");
+  EXPECT_EQ(s.commands[1].text, "name");
+}
+
 TEST(LabScript, BadLinesAreNamedWithTheirNumber) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* error;
   } cases[] = {
       {"start\njump 3\n", "line 2: unknown command \"jump\""},
@@ -67,6 +76,7 @@ TEST(LabScript, BadLinesAreNamedWithTheirNumber) {
       {"key f13\n", "line 1: unknown key \"f13\""},
       {"type\n", "line 1: expected \"type TEXT\""},
       {"press 70000\n", "line 1: expected \"press ID\""},
+      {std::string("tick 5\0abc\n", 11), "line 1: expected \"tick N\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
