@@ -59,12 +59,12 @@ bool ParseClock(const std::string& s, Command* c) {
          ParseInt(s.substr(6, 2), 0, 59, &c->c);
 }
 
-struct Spec {
+struct Form {
   const char* word;
   Command::Kind kind;
   const char* usage;
 };
-constexpr Spec kSpecs[] = {
+constexpr Form kForms[] = {
     {"clock", Command::Kind::Clock, "clock HH:MM:SS"},
     {"start", Command::Kind::Start, "start"},
     {"tick", Command::Kind::Tick, "tick N"},
@@ -85,19 +85,19 @@ constexpr long kCoordLimit = 100000;
 constexpr long kTickLimit = 100000000;
 
 bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Command* c, std::string* why) {
-  const Spec* spec = nullptr;
-  for (const Spec& s : kSpecs)
-    if (w[0] == s.word) spec = &s;
-  if (!spec) {
+  const Form* form = nullptr;
+  for (const Form& f : kForms)
+    if (w[0] == f.word) form = &f;
+  if (!form) {
     *why = "unknown command \"" + w[0] + "\"";
     return false;
   }
-  c->kind = spec->kind;
+  c->kind = form->kind;
   auto usage = [&] {
-    *why = std::string("expected \"") + spec->usage + "\"";
+    *why = std::string("expected \"") + form->usage + "\"";
     return false;
   };
-  switch (spec->kind) {
+  switch (form->kind) {
     case Command::Kind::Start:
     case Command::Kind::Score:
     case Command::Kind::About:
