@@ -265,33 +265,28 @@ CPoint ClientOriginInTop(const Window* w) {
   return CPoint(o.x + i.left, o.y + i.top);
 }
 
-Surface ClientSurface(Window* w) {
+namespace {
+
+// A view into w's top-level framebuffer with its origin at o (framebuffer coordinates),
+// clipped to a width x height area there and to w's ancestors.
+Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
   Window* top = w->top();
   Surface s;
   s.pixels = top->pixels.data();
   s.stride = top->rect.Width();
   s.width = top->rect.Width();
   s.height = top->rect.Height();
-  const CPoint o = ClientOriginInTop(w);
   s.originX = o.x;
   s.originY = o.y;
-  s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + ClientWidth(w), o.y + ClientHeight(w)));
+  s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + width, o.y + height));
   return s;
 }
 
-Surface WindowSurface(Window* w) {
-  Window* top = w->top();
-  Surface s;
-  s.pixels = top->pixels.data();
-  s.stride = top->rect.Width();
-  s.width = top->rect.Width();
-  s.height = top->rect.Height();
-  const CPoint o = WindowOriginInTop(w);
-  s.originX = o.x;
-  s.originY = o.y;
-  s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + w->rect.Width(), o.y + w->rect.Height()));
-  return s;
-}
+}  // namespace
+
+Surface ClientSurface(Window* w) { return SurfaceAt(w, ClientOriginInTop(w), ClientWidth(w), ClientHeight(w)); }
+
+Surface WindowSurface(Window* w) { return SurfaceAt(w, WindowOriginInTop(w), w->rect.Width(), w->rect.Height()); }
 
 CPoint ScreenPosition(Window* top) {
   if (Backend* b = CurrentBackend(); b && top->backendId) {
