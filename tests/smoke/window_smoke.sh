@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window on a private X server: starts poterin, checks its caption and its field by
 # screenshot, opens and closes the About box through the system menu by mouse and by keyboard
-# (two more OS windows),
+# (two more OS windows), types a Japanese name into the score board,
 # and ends it through the "終了" button and through Esc, each of which must end the program
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
@@ -232,6 +232,39 @@ open_about_box_by_keyboard() {
   wait_for 5 only_main_window_left || fail "Enter did not close the About box opened by keyboard"
 }
 
+# A left click at main-dialog client pixel (X, Y).
+click_client() {
+  xdotool mousemove $((win_x + (client_x + $1) * scale)) $((win_y + (client_y + $2) * scale))
+  xdotool click 1
+}
+
+# Start, then the score board; text typed into its name edit, Japanese too, comes through the
+# window system's text input and shows in the edit. Esc closes the board.
+type_into_score_board() {
+  click_client 60 430   # スタート
+  sleep 0.3
+  click_client 215 430  # スコア
+  wait_for 5 second_window_shown || fail "no score board after a click on スコア"
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$other_window")"
+  local edit="160x18+$((X + client_x + 12))+$((Y + client_y + 165))"
+  xdotool mousemove $((X + client_x + 40)) $((Y + client_y + 172))
+  xdotool click 1
+  shoot "$tmp/board_before.png"
+  xdotool type --delay 40 "abc ぽてりん"
+  sleep 0.5
+  shoot "$tmp/board_typed.png"
+  cp "$tmp/board_typed.png" "$shots/window_smoke_typed.png"
+  convert "$tmp/board_before.png" -crop "$edit" +repage "$tmp/edit_before.png"
+  convert "$tmp/board_typed.png" -crop "$edit" +repage "$tmp/edit_typed.png"
+  local changed
+  changed=$(compare -metric AE "$tmp/edit_before.png" "$tmp/edit_typed.png" null: 2>&1 || true)
+  [[ $changed =~ ^[0-9]+$ ]] || fail "could not compare the name edit's pictures: $changed"
+  ((changed > 60)) || fail "typing into the score board's name edit changed only $changed pixels"
+  xdotool key Escape
+  wait_for 5 only_main_window_left || fail "Esc did not close the score board"
+}
+
 wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }
@@ -275,6 +308,7 @@ expect_white 30 30
 expect_white 300 300
 open_about_box
 open_about_box_by_keyboard
+type_into_score_board
 click_exit_button
 expect_exit "a click on 終了"
 width_1x=$WIDTH height_1x=$HEIGHT
