@@ -3,13 +3,17 @@
 #include "app/game_app.h"
 
 #include "app/game_dlg.h"
+#include "framework/application.h"
 #include "res/game_resources.h"
 
 BEGIN_MESSAGE_MAP(CGameApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CGameApp::CGameApp() { InstallGameResources(); }
+CGameApp::CGameApp() {
+  InstallGameResources();
+  fw::SetNoDisplayHint("Without a display, the headless lab plays the game: poterin-lab run SCRIPT");
+}
 
 CGameApp::~CGameApp() = default;
 

@@ -122,6 +122,17 @@ PixelImage IconImage(HICON icon, int size) {
   return scaled;
 }
 
+namespace {
+// Process-wide and set during static construction, so kept behind a function.
+std::string& Hint() {
+  static std::string hint;
+  return hint;
+}
+}  // namespace
+
+void SetNoDisplayHint(const std::string& hint) { Hint() = hint; }
+const std::string& NoDisplayHint() { return Hint(); }
+
 int RunApplication() {
   Context& c = Ctx();
   c.quitting = false;

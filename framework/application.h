@@ -9,8 +9,15 @@ namespace fw {
 // returns the exit status. The backend must be set first (SetBackend).
 int RunApplication();
 
-// The title of AfxMessageBox and of CWnd::MessageBox without a caption ("ぽてりん" unless set).
+// The title of AfxMessageBox and of CWnd::MessageBox without a caption; unless set, the
+// program's string AFX_IDS_APP_TITLE, else the name it was started by.
 void SetMessageBoxTitle(const std::string& title);
+
+// What the entry point tells a user who started the program without a display, after saying
+// so (the program may point to a way of running without one). Set before main, e.g. by the
+// application object's constructor.
+void SetNoDisplayHint(const std::string& hint);
+const std::string& NoDisplayHint();
 
 // Destroys every window of this thread without sending it messages, drops its timers and
 // queued messages and forgets focus, capture and the default application's main window, so

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <cerrno>
+
 #include "framework/application.h"
 #include "framework/classic_look.h"
 #include "framework/icon.h"
@@ -153,11 +155,18 @@ Window* BoxOwner() {
   return nullptr;
 }
 
+// The program's title, as classic frameworks take it: the string AFX_IDS_APP_TITLE of its
+// string table, else the name it was started by.
+std::string AppTitle() {
+  if (const char* t = Resources().findString(static_cast<int>(AFX_IDS_APP_TITLE))) return t;
+  return program_invocation_short_name;
+}
+
 int ShowMessageBox(Window* owner, const char* text, const char* caption, UINT type) {
   MessageBoxDialog dlg((type & 0x0F) == MB_OKCANCEL);
   const std::string& title = Ctx().messageBoxTitle;
-  BoxRequest request{&dlg, owner, text ? text : "",
-                     caption ? caption : (title.empty() ? "ぽてりん" : title), type};
+  BoxRequest request{&dlg, owner, text ? text : "", caption ? caption : (title.empty() ? AppTitle() : title),
+                     type};
   if (Ctx().quitting) return IDCANCEL;
   return RunModalDialog(owner, CreateBox, &request);
 }

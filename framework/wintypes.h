@@ -84,6 +84,7 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 constexpr UINT ID_HELP = 0xE146;
+constexpr UINT AFX_IDS_APP_TITLE = 0xE000;  // string: the program's title (message boxes)
 
 // Window messages.
 constexpr UINT WM_NULL = 0x0000;

@@ -67,4 +67,6 @@ void AddDialogs(fw::ResourceTable& table) {
   table.dialogs.push_back(AboutBox());
   table.dialogs.push_back(ScoreDialog());
   table.strings.push_back({IDS_ABOUTBOX, "ﾊﾞｰｼﾞｮﾝ情報(plimet) (&A)..."});
+  // The title of the framework's message boxes (the file-error messages of the score board).
+  table.strings.push_back({static_cast<int>(AFX_IDS_APP_TITLE), "ぽてりん"});
 }

@@ -1,6 +1,7 @@
 // The program's entry point: the application object is a static global of the program,
 // reached through AfxGetApp(); this opens the display, checks that Japanese text can be
 // drawn, and runs the application on the real-window backend.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,19 +11,21 @@
 #include "framework/sdl/sdl_backend.h"
 
 int main() {
+  // Messages name the program as it was started.
+  const char* me = program_invocation_short_name;
   std::string error;
   std::unique_ptr<fw::Backend> backend = fw::OpenSdlBackend(&error);
   if (!backend) {
     std::fprintf(stderr,
-                 "poterin: no display found (%s).\n"
-                 "Start it from a desktop session, or set DISPLAY to an X server.\n"
-                 "Without a display, the headless lab plays the game: poterin-lab run SCRIPT\n",
-                 error.c_str());
+                 "%s: no display found (%s).\n"
+                 "Start it from a desktop session, or set DISPLAY to an X server.\n",
+                 me, error.c_str());
+    if (!fw::NoDisplayHint().empty()) std::fprintf(stderr, "%s\n", fw::NoDisplayHint().c_str());
     return 1;
   }
   std::string hint;
   if (!fw::Font::JapaneseFontAvailable(&hint)) {
-    std::fprintf(stderr, "poterin: no Japanese font found. %s\n", hint.c_str());
+    std::fprintf(stderr, "%s: no Japanese font found. %s\n", me, hint.c_str());
     return 1;
   }
   fw::SetBackend(backend.get());
