@@ -14,38 +14,15 @@ fi
 poterin=$(realpath "$1")
 watch=${2:-10}
 screen=${3:-1024x768}
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "measure_window: $tool is not installed" >&2; exit 1; }
-done
+me=measure_window
+# shellcheck source=tests/smoke/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/smoke/x_session.sh"
+require_tools Xvfb xdotool import
 
 readonly title="ぽてりん Ver.1.0"
-tmp=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "measure_window: $*" >&2
-  [[ -s $tmp/game.log ]] && cat "$tmp/game.log" >&2
-  exit 1
-}
-
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-: >"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $tmp/displayfd ]] && break; sleep 0.05; done
-[[ -s $tmp/displayfd ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
-screen_width=${screen%x*}
+start_server "${screen%x*}" "${screen#*x}"
 
 # One screen pixel as "R G B".
 pixel() {
@@ -53,10 +30,8 @@ pixel() {
 }
 
 # ---- first frame: mapped, then painted (the caption in its active navy) ----
-mkdir -p "$tmp/work"
 started=$(now_ms)
-(cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$poterin") 2>"$tmp/game.log" &
-game_pid=$!
+start_game "$poterin"
 window=""
 while [[ -z $window ]]; do
   (($(now_ms) - started < 15000)) || fail "no window appeared in 15 s"

@@ -18,15 +18,17 @@ fi
 poterin=$(realpath "$1")
 seconds=${2:-${MONKEY_SECONDS:-15}}
 seed=${3:-${MONKEY_SEED:-$(date +%s)}}
-for tool in Xvfb xdotool import convert cmp; do
-  command -v "$tool" >/dev/null || { echo "monkey: $tool is not installed (./test.sh installs it)" >&2; exit 1; }
-done
+me=monkey
+fail_note=" (seed $seed)"
+# shellcheck source=tests/smoke/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+require_tools Xvfb xdotool import convert cmp
 RANDOM=$((seed % 32768))
 echo "monkey: $seconds s, seed $seed"
 
 # The main dialog at 1x, window-relative: frame 3 pixels, caption 19, so the client area starts
-# at (3, 22) and is about 594 x 515; the field's client area is at client (20, 20), 300 x 300;
-# "スタート" covers client x 15..81 and "終了" x 90..155, both y 407..453.
+# at (3, 22) and is 622 x 516; the field's client area is at client (20, 20), 323 x 362;
+# "スタート" covers client x 18..84 and "終了" x 94..161, both y 407..453.
 readonly client_x=3 client_y=22
 readonly start_x=$((client_x + 48)) start_y=$((client_y + 430))
 readonly exit_x=$((client_x + 122)) exit_y=$((client_y + 430))
@@ -35,38 +37,6 @@ readonly title="ぽてりん Ver.1.0"
 readonly keys=(b d e f g h i j k l n o p q r s t u v w x y z 0 1 2 3 4 5 6 7 8 9
   Tab shift+Tab Left Right Up Down BackSpace Delete Home End Prior Next Insert F1 F2 F5
   shift+Left ctrl+Home minus period slash)
-
-tmp=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "monkey: $* (seed $seed)" >&2
-  if [[ -s $tmp/game.log ]]; then
-    echo "--- poterin's stderr:" >&2
-    cat "$tmp/game.log" >&2
-  fi
-  exit 1
-}
-
-# Polls a command every 0.1 s until it succeeds or the seconds run out.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }
 
@@ -134,15 +104,8 @@ click_at() {  # click_at X Y BUTTON (screen)
   xdotool mousemove "$1" "$2" click --delay 0 "$3"
 }
 
-: >"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$tmp/displayfd" || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
-
-mkdir -p "$tmp/work"
-(cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$poterin") 2>"$tmp/game.log" &
-game_pid=$!
+start_server 1024 768
+start_game "$poterin"
 wait_for 15 find_main || fail "no window of poterin appeared"
 geometry "$main_window"
 win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT

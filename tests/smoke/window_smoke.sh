@@ -16,77 +16,17 @@ if [[ $# -ne 1 || ! -x $1 ]]; then
 fi
 poterin=$(realpath "$1")
 shots=$PWD
-for tool in Xvfb openbox xprop xdotool import convert od; do
-  command -v "$tool" >/dev/null || { echo "window_smoke: $tool is not installed (./test.sh installs it)" >&2; exit 1; }
-done
+me=window_smoke
+# shellcheck source=tests/smoke/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+require_tools Xvfb openbox xprop xdotool import convert compare od
 
 # Where the main dialog's parts lie, window-relative at 1x: the frame is 3 pixels and the
 # caption 19, so the client area starts at (3, 22); the field's white client area at client
-# (20, 20); button 1 "終了" covers client x 90..155, y 407..453.
+# (20, 20); button 1 "終了" covers client x 94..161, y 407..453.
 readonly client_x=3 client_y=22
 readonly exit_button_x=$((client_x + 122)) exit_button_y=$((client_y + 430))
 readonly title="ぽてりん Ver.1.0"
-
-tmp=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-game_pid=""
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "window_smoke: $*" >&2
-  if [[ -n $game_pid && -s $tmp/game.log ]]; then
-    echo "--- poterin's stderr:" >&2
-    cat "$tmp/game.log" >&2
-  fi
-  exit 1
-}
-
-# Polls a command every 0.1 s until it succeeds or the seconds run out.
-wait_for() {
-  local seconds=$1
-  shift
-  local tries=$((seconds * 10))
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# start_server WIDTH HEIGHT: a fresh Xvfb on a free display number; sets DISPLAY.
-screen_width=0
-start_server() {
-  stop_server
-  screen_width=$1
-  : >"$tmp/displayfd"
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset \
-    3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_for 10 test -s "$tmp/displayfd" || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
-  export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
-}
-
-stop_server() {
-  if [[ -n $wm_pid ]]; then
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-    wm_pid=""
-  fi
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  fi
-}
 
 # shoot FILE: the whole screen as a PNG and as raw RGB beside it for reading pixels.
 shoot() {
@@ -116,9 +56,7 @@ find_window() {
 
 # launch: starts poterin in a scratch directory and waits for its drawn window.
 launch() {
-  mkdir -p "$tmp/work"
-  (cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$poterin") 2>"$tmp/game.log" &
-  game_pid=$!
+  start_game "$poterin"
   wait_for 15 find_window || fail "no window of poterin appeared"
   local name
   name=$(xdotool getwindowname "$window")

@@ -1,0 +1,77 @@
+# Sourced by the real-window scripts (window_smoke.sh, monkey.sh, tools/measure_window.sh):
+# a private X server, the game started in a work directory of its own, and everything they
+# started taken down on any exit. Set $me (the name for messages) before sourcing;
+# $fail_note, if set, is added to every failure.
+
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$me: $tool is not installed (./test.sh installs it)" >&2; exit 1; }
+  done
+}
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+game_pid=""
+cleanup() {
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null || true
+  stop_server
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "$me: $*${fail_note:-}" >&2
+  if [[ -s $tmp/game.log ]]; then
+    echo "--- poterin's stderr:" >&2
+    cat "$tmp/game.log" >&2
+  fi
+  exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds or the seconds run out.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# start_server WIDTH HEIGHT: a fresh Xvfb on a free display number; sets DISPLAY.
+screen_width=0
+start_server() {
+  stop_server
+  screen_width=$1
+  : >"$tmp/displayfd"
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset \
+    3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for 10 test -s "$tmp/displayfd" || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
+}
+
+# Ends the window manager, if one was started, and the X server.
+stop_server() {
+  if [[ -n $wm_pid ]]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
+
+# start_game POTERIN: the game in $tmp/work, where it keeps its score file; sets game_pid.
+start_game() {
+  mkdir -p "$tmp/work"
+  (cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$1") 2>"$tmp/game.log" &
+  game_pid=$!
+}
