@@ -19,6 +19,7 @@
 #include "scores/score_dlg.h"
 #include "scores/score_file.h"
 #include "support/headless_fixture.h"
+#include "support/queued_input.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -234,19 +235,7 @@ class FaultInjection : public HeadlessFixture {
   void SetUp() override {
     HeadlessFixture::SetUp();
     // A message box is read and dismissed with Enter, as a player would.
-    fw::headless::SetDriver([this](std::uint64_t) {
-      CWnd* active = fw::headless::ActiveWindow();
-      if (active && fw::headless::IsMessageBox(active)) {
-        messages.push_back(fw::headless::MessageBoxText(active));
-        fw::Event e;
-        e.window = backend.frontWindow();
-        e.key = VK_RETURN;
-        e.type = fw::Event::Type::KeyDown;
-        backend.pushEvent(e);
-        e.type = fw::Event::Type::KeyUp;
-        backend.pushEvent(e);
-      }
-    });
+    fw::headless::SetDriver([this](std::uint64_t) { queued::DismissMessageBox(backend, &messages); });
   }
   void TearDown() override {
     fw::SetFileSystem(realDisk);

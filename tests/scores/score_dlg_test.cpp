@@ -16,6 +16,7 @@
 #include "score_bytes.h"
 #include "scores/score_dlg.h"
 #include "support/headless_fixture.h"
+#include "support/queued_input.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -82,12 +83,7 @@ class ScoreDlgTest : public HeadlessFixture {
     // Whenever the framework waits: a message box is read and dismissed with Enter; otherwise
     // the next scripted step runs (it pushes events; the loop handles them and waits again).
     fw::headless::SetDriver([this](std::uint64_t) {
-      CWnd* active = fw::headless::ActiveWindow();
-      if (active && fw::headless::IsMessageBox(active)) {
-        messages.push_back(fw::headless::MessageBoxText(active));
-        PushKey(VK_RETURN);
-        return;
-      }
+      if (queued::DismissMessageBox(backend, &messages)) return;
       if (next < script.size()) script[next++]();
     });
   }
@@ -143,15 +139,7 @@ class ScoreDlgTest : public HeadlessFixture {
   }
 
   // ---- raw events, for script steps that run while a modal loop waits ----
-  void PushKey(UINT vk) {
-    fw::Event e;
-    e.window = backend.frontWindow();
-    e.key = vk;
-    e.type = fw::Event::Type::KeyDown;
-    backend.pushEvent(e);
-    e.type = fw::Event::Type::KeyUp;
-    backend.pushEvent(e);
-  }
+  void PushKey(UINT vk) { queued::Key(backend, vk); }
 
   void PushText(const std::string& utf8) {
     fw::Event e;

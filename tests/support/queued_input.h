@@ -1,0 +1,33 @@
+// Input queued on the headless backend without running the framework, for drivers: they run
+// while a modal loop waits, and the loop itself then handles what they queued.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/headless/headless.h"
+
+namespace queued {
+
+// A key pressed and released in the window in front.
+inline void Key(fw::headless::HeadlessBackend& b, UINT vk) {
+  fw::Event e;
+  e.window = b.frontWindow();
+  e.key = vk;
+  e.type = fw::Event::Type::KeyDown;
+  b.pushEvent(e);
+  e.type = fw::Event::Type::KeyUp;
+  b.pushEvent(e);
+}
+
+// When a message box is in front: its text is kept in *seen and Enter is queued for it, as a
+// player reads and dismisses it; true then.
+inline bool DismissMessageBox(fw::headless::HeadlessBackend& b, std::vector<std::string>* seen) {
+  CWnd* active = fw::headless::ActiveWindow();
+  if (!active || !fw::headless::IsMessageBox(active)) return false;
+  seen->push_back(fw::headless::MessageBoxText(active));
+  Key(b, VK_RETURN);
+  return true;
+}
+
+}  // namespace queued
