@@ -1,5 +1,6 @@
 // CDialog: windows made from templates, modal loops and the standard OK/Cancel ends. Dialog
-// units become pixels with fixed base units of the template's font (DialogBaseUnits).
+// units become pixels with fixed base units of the template's font (DialogBaseUnits); a
+// control's position and its size are converted apart, so equal sizes give equal pixels.
 #include "framework/window.h"
 
 namespace fw {
@@ -11,6 +12,8 @@ BaseUnits DialogBaseUnits(int pointSize) {
   // 25 units at 9 pt), while at 10 pt it stays below 1.9 so that the field's window begins at
   // pixel 18 and its client area, inside a 2-pixel edge, at (20, 20), where the game's mouse
   // rule expects it. Vertically the unit is 29/16 pixel at 10 pt, in proportion elsewhere.
+  // Pixels are truncated: rounded to the nearest, no horizontal unit would both start the field
+  // at 18 (below 1.85) and hold the 47-pixel "COUNT" in 25 units (1.86 or more).
   switch (pointSize) {
     case 9: return BaseUnits{57, 32, 29 * 9, 160};
     case 10: return BaseUnits{121, 64, 29, 16};
@@ -29,9 +32,11 @@ int DialogUnitsToPixelsY(int units, int pointSize) {
 }
 
 CRect DialogItemRect(const DialogItemTemplate& item, int pointSize) {
-  return CRect(DialogUnitsToPixelsX(item.x, pointSize), DialogUnitsToPixelsY(item.y, pointSize),
-               DialogUnitsToPixelsX(item.x + item.cx, pointSize),
-               DialogUnitsToPixelsY(item.y + item.cy, pointSize));
+  // Converting the edges instead would make the lamps, 9 units high from y = 33 + 25k, 16 or
+  // 17 pixels high by where they stand.
+  const int x = DialogUnitsToPixelsX(item.x, pointSize);
+  const int y = DialogUnitsToPixelsY(item.y, pointSize);
+  return CRect(x, y, x + DialogUnitsToPixelsX(item.cx, pointSize), y + DialogUnitsToPixelsY(item.cy, pointSize));
 }
 
 Window* CreateDialogWindow(const DialogTemplate& t, CDialog* dlg, Window* owner) {

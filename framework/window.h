@@ -277,8 +277,8 @@ void SendCommand(Window* dialog, int id, Window* from);
 Window* FirstTabStop(Window* dialog);
 
 // ---- dialogs (dialog.cpp) -----------------------------------------------------------------------
-// Dialog units to pixels with the fixed base units of a dialog font of this size; each edge of
-// a rectangle is converted on its own.
+// Dialog units to pixels with the fixed base units of a dialog font of this size, truncated;
+// a control's x, y, width and height are each converted on their own.
 // Pixels per dialog unit as fractions: x = units * xNum / xDen, y = units * yNum / yDen.
 struct BaseUnits {
   int xNum, xDen, yNum, yDen;

@@ -1,6 +1,10 @@
-// Dialog templates become windows: dialog units to pixels edge by edge, the frame around the
+// Dialog templates become windows: dialog units to pixels, position and size apart, the frame around the
 // client area, sunken edges around the client of a control, the dialog centred on the screen.
+#include <map>
+#include <utility>
+
 #include "app/game_dlg.h"
+#include "res/resource_ids.h"
 #include "test_dialogs.h"
 
 namespace fwtest {
@@ -34,10 +38,48 @@ TEST(DialogUnits, ConvertWithFixedBaseUnitsOfTheFontSize) {
   }
 }
 
-TEST(DialogUnits, EachEdgeIsConvertedOnItsOwn) {
-  // 173 units wide at x 10: a width converted alone would be 327, the edges give 345 - 18.
-  const fw::DialogItemTemplate item{"STATIC", "", 1000, 10, 10, 173, 202, 0, 0};
-  EXPECT_EQ(fw::DialogItemRect(item, 10), CRect(18, 18, 345, 384));
+TEST(DialogUnits, PositionAndSizeAreConvertedApart) {
+  struct Row {
+    fw::DialogItemTemplate item;
+    int pointSize;
+    CRect pixels;
+    const char* label;
+  };
+  const Row rows[] = {
+      {{"STATIC", "", 1000, 10, 10, 173, 202, 0, 0}, 10, CRect(18, 18, 345, 384), "the field"},
+      // Edge by edge the first would be 17 high (from 59 to 76) and the second 16.
+      {{"STATIC", "", 1048, 206, 33, 8, 9, 0, 0}, 10, CRect(389, 59, 404, 75), "lamp 0"},
+      {{"STATIC", "", 1049, 206, 58, 8, 9, 0, 0}, 10, CRect(389, 105, 404, 121), "lamp 1"},
+      {{"BUTTON", "", 1, 50, 225, 36, 25, 0, 0}, 10, CRect(94, 407, 162, 452), "終了"},
+      {{"BUTTON", "", 2, 115, 70, 25, 20, 0, 0}, 9, CRect(204, 114, 248, 146), "閉じる at 9 pt"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(fw::DialogItemRect(r.item, r.pointSize), r.pixels);
+  }
+}
+
+// Every control of the game's three dialogs: controls of one size in dialog units are of one
+// size in pixels, wherever they stand.
+TEST(DialogUnits, EqualSizesInUnitsAreEqualInPixelsInEveryTemplate) {
+  InstallTestResources();
+  for (int id : {IDD_GAME_DIALOG, IDD_ABOUTBOX, IDD_SCORE_DIALOG}) {
+    const fw::DialogTemplate* t = fw::Resources().findDialog(id);
+    ASSERT_NE(t, nullptr);
+    std::map<std::pair<int, int>, CSize> sizes;
+    for (const fw::DialogItemTemplate& item : t->items) {
+      SCOPED_TRACE("template " + std::to_string(id) + ", control " + std::to_string(item.id) + " at " +
+                   std::to_string(item.x) + "," + std::to_string(item.y));
+      const CRect r = fw::DialogItemRect(item, t->pointSize);
+      EXPECT_EQ(r.left, fw::DialogUnitsToPixelsX(item.x, t->pointSize));
+      EXPECT_EQ(r.top, fw::DialogUnitsToPixelsY(item.y, t->pointSize));
+      const CSize size(r.Width(), r.Height());
+      auto [it, fresh] = sizes.emplace(std::make_pair(item.cx, item.cy), size);
+      if (!fresh) {
+        EXPECT_EQ(size, it->second);
+      }
+    }
+  }
 }
 
 class MainDialogLayout : public FrameworkTest {
@@ -126,6 +168,18 @@ TEST_F(MainDialogLayout, SunkenStaticsWearATwoPixelEdgeAndFramesNone) {
     c->GetClientRect(&client);
     EXPECT_EQ(window.Width() - client.Width(), 2 * r.edge);
     EXPECT_EQ(window.Height() - client.Height(), 2 * r.edge);
+  }
+}
+
+TEST_F(MainDialogLayout, TheTenLampsAreAlikeAndSoAreTheTenPanels) {
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE("creature " + std::to_string(k));
+    CRect lamp, panel;
+    dlg.GetDlgItem(IDC_LAMP0 + k)->GetClientRect(&lamp);
+    dlg.GetDlgItem(IDC_PANEL0 + k)->GetClientRect(&panel);
+    // A 16 x 16 sprite fills a lamp's height exactly: no row of the black frame shows below it.
+    EXPECT_EQ(lamp, CRect(0, 0, 15, 16));
+    EXPECT_EQ(panel, CRect(0, 0, 166, 35));
   }
 }
 

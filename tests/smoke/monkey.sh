@@ -28,7 +28,7 @@ echo "monkey: $seconds s, seed $seed"
 
 # The main dialog at 1x, window-relative: frame 3 pixels, caption 19, so the client area starts
 # at (3, 22) and is 622 x 516; the field's client area is at client (20, 20), 323 x 362;
-# "スタート" covers client x 18..84 and "終了" x 94..161, both y 407..453.
+# "スタート" covers client x 18..83 and "終了" x 94..161, both y 407..451.
 readonly client_x=3 client_y=22
 readonly start_x=$((client_x + 48)) start_y=$((client_y + 430))
 readonly exit_x=$((client_x + 122)) exit_y=$((client_y + 430))

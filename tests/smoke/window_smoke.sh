@@ -23,7 +23,7 @@ require_tools Xvfb openbox xprop xdotool import convert compare od
 
 # Where the main dialog's parts lie, window-relative at 1x: the frame is 3 pixels and the
 # caption 19, so the client area starts at (3, 22); the field's white client area at client
-# (20, 20); button 1 "終了" covers client x 94..161, y 407..453.
+# (20, 20); button 1 "終了" covers client x 94..161, y 407..451.
 readonly client_x=3 client_y=22
 readonly exit_button_x=$((client_x + 122)) exit_button_y=$((client_y + 430))
 readonly title="ぽてりん Ver.1.0"
