@@ -2,9 +2,8 @@
 // seeds the game in tests exactly as the real clock does in play.
 #include "framework/ctime.h"
 
-#include <ctime>
-
 #include "framework/backend.h"
+#include "framework/platform/platform.h"
 
 CTime CTime::GetCurrentTime() {
   if (fw::Backend* backend = fw::CurrentBackend()) {
@@ -12,8 +11,6 @@ CTime CTime::GetCurrentTime() {
     return CTime(t.hour, t.minute, t.second);
   }
   // No backend yet (a tool run before the framework is up): the system's local time.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = fw::platform::LocalTime();
   return CTime(local.tm_hour, local.tm_min, local.tm_sec);
 }

@@ -5,32 +5,30 @@
 #include "framework/file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "framework/platform/platform.h"
 #include "framework/wnd.h"
 
 // ---- the file layer -------------------------------------------------------------------------
 namespace fw {
 
-int FileSystem::open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
-long FileSystem::read(int fd, void* buf, unsigned long n) { return ::read(fd, buf, n); }
-long FileSystem::write(int fd, const void* buf, unsigned long n) { return ::write(fd, buf, n); }
-int FileSystem::close(int fd) { return ::close(fd); }
-int FileSystem::fsync(int fd) { return ::fsync(fd); }
-int FileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileSystem::unlink(const char* path) { return ::unlink(path); }
-int FileSystem::ftruncate(int fd, long length) { return ::ftruncate(fd, length); }
+int FileSystem::open(const char* path, int flags, int mode) { return platform::Open(path, flags, mode); }
+long FileSystem::read(int fd, void* buf, unsigned long n) { return platform::Read(fd, buf, n); }
+long FileSystem::write(int fd, const void* buf, unsigned long n) { return platform::Write(fd, buf, n); }
+int FileSystem::close(int fd) { return platform::Close(fd); }
+int FileSystem::fsync(int fd) { return platform::Sync(fd); }
+int FileSystem::rename(const char* from, const char* to) { return platform::Rename(from, to); }
+int FileSystem::unlink(const char* path) { return platform::Remove(path); }
+int FileSystem::ftruncate(int fd, long length) { return platform::Truncate(fd, length); }
 
 namespace {
-FileSystem& PosixFileSystem() {
-  static FileSystem posix;
-  return posix;
+FileSystem& SystemFileSystem() {
+  static FileSystem system;
+  return system;
 }
 thread_local FileSystem* currentFileSystem = nullptr;
 }  // namespace
@@ -42,7 +40,7 @@ FileSystem* SetFileSystem(FileSystem* fs) {
 }
 
 FileSystem& CurrentFileSystem() {
-  return currentFileSystem ? *currentFileSystem : PosixFileSystem();
+  return currentFileSystem ? *currentFileSystem : SystemFileSystem();
 }
 
 }  // namespace fw
@@ -53,6 +51,7 @@ int CException::ReportError(UINT nType) const { return AfxMessageBox(GetErrorMes
 CString CException::GetErrorMessage() const { return "予期しないエラーが発生しました。"; }
 
 int CFileException::OsErrorToCause(int osError) {
+  if (fw::platform::IsQuotaExceeded(osError)) return diskFull;
   switch (osError) {
     case 0: return none;
     case ENOENT: return fileNotFound;
@@ -78,7 +77,6 @@ int CFileException::OsErrorToCause(int osError) {
     case EDEADLK:
     case ENOLCK: return lockViolation;
     case ENOSPC:
-    case EDQUOT:
     case EFBIG: return diskFull;
     default: return genericException;
   }
@@ -124,7 +122,7 @@ CFile::~CFile() {
 BOOL CFile::Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError) {
   if (m_fd >= 0) Close();
   m_name = fileName;
-  int flags = O_CLOEXEC;
+  int flags = 0;
   if (nOpenFlags & modeReadWrite) {
     flags |= O_RDWR;
   } else if (nOpenFlags & modeWrite) {
@@ -229,17 +227,6 @@ void CFile::fail(int err, int operation) const {
 namespace fw {
 namespace {
 
-// The file a name stands for, through any symbolic links, so that the new content replaces
-// the file and not the link. A name that does not resolve (no file yet) is used as it is.
-std::string ResolvedPath(const char* name) {
-  if (char* real = ::realpath(name, nullptr)) {
-    std::string path(real);
-    std::free(real);
-    return path;
-  }
-  return name;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -248,8 +235,9 @@ std::string FolderOf(const std::string& path) {
 
 // Makes the rename itself durable. A folder that cannot be synced loses nothing but that.
 void SyncFolder(const std::string& folder) {
+  if (platform::kOpenFolder == 0) return;
   FileSystem& fs = CurrentFileSystem();
-  const int fd = fs.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = fs.open(folder.c_str(), O_RDONLY | platform::kOpenFolder, 0);
   if (fd < 0) return;
   fs.fsync(fd);
   fs.close(fd);
@@ -307,7 +295,9 @@ void OverwriteInPlace(const char* path, const void* data, UINT size) {
 }  // namespace
 
 void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
-  const std::string target = ResolvedPath(fileName);
+  // The file the name stands for, through any symbolic links, so that the new content
+  // replaces the file and not the link.
+  const std::string target = platform::ResolvedPath(fileName);
   const std::string temp = target + ".tmp";
   try {
     // The file must take writing as it is: a board made read-only stays as it is, exactly as
@@ -334,8 +324,7 @@ void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
       out.Write(data, size);
       out.Flush();
       out.Close();
-      struct stat old;
-      if (::stat(target.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+      platform::CopyPermissions(target.c_str(), temp.c_str());
       CFile::Rename(temp.c_str(), target.c_str());
     } catch (const CFileException&) {
       CurrentFileSystem().unlink(temp.c_str());

@@ -9,6 +9,7 @@
 #include "framework/application.h"
 #include "framework/classic_look.h"
 #include "framework/icon.h"
+#include "framework/platform/platform.h"
 #include "framework/window.h"
 
 namespace fw {
@@ -159,7 +160,7 @@ Window* BoxOwner() {
 // string table, else the name it was started by.
 std::string AppTitle() {
   if (const char* t = Resources().findString(static_cast<int>(AFX_IDS_APP_TITLE))) return t;
-  return program_invocation_short_name;
+  return platform::ProgramName();
 }
 
 int ShowMessageBox(Window* owner, const char* text, const char* caption, UINT type) {

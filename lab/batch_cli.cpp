@@ -2,15 +2,13 @@
 // "-") the rows go to stdout and the summary to stderr, so that a pipe gets a clean CSV.
 #include "lab/batch_cli.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "framework/platform/platform.h"
 #include "lab/merge.h"
 #include "lab/plot.h"
 
@@ -73,22 +71,12 @@ std::string Duration(double seconds) {
 
 std::string Validate(bool ok, const std::string& why) { return ok ? std::string() : why; }
 
-// Every core, but no more than this process may run on: a scheduler (Slurm, taskset) that
-// hands out a few cores of a big node sets the affinity mask.
-int UsableCores() {
-  int cores = static_cast<int>(std::thread::hardware_concurrency());
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int allowed = CPU_COUNT(&set);
-    if (allowed > 0 && (cores == 0 || allowed < cores)) cores = allowed;
-  }
-  return cores > 0 ? cores : 1;
-}
-
 }  // namespace
 
 ExperimentCommands::ExperimentCommands(CLI::App& app) {
-  m_options.jobs = UsableCores();
+  // Every core, but no more than this process may run on: a scheduler (Slurm, taskset) that
+  // hands out a few cores of a big node sets the affinity mask.
+  m_options.jobs = fw::platform::UsableCores();
 
   m_batch = app.add_subcommand("batch", "play many games headless on all cores, fed by a built-in policy; one CSV row a game");
   m_batch->add_option("--games", m_options.games, "games in the whole batch")
@@ -192,7 +180,7 @@ int ExperimentCommands::runBatch() {
   }
   o.fitness = !m_plot.empty() || !m_curve.empty();
 
-  if (isatty(STDERR_FILENO)) {
+  if (fw::platform::IsTerminal(stderr)) {
     const auto start = std::chrono::steady_clock::now();
     o.progress = [start](long done, long total) {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,9 +1,5 @@
 #include "lab/plot.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include "framework/platform/platform.h"
 
 namespace lab {
 
@@ -82,19 +80,8 @@ found:
 }
 
 bool FindGnuplot(std::string* path) {
-  const char* env = std::getenv("PATH");
-  std::string dirs = env ? env : "/usr/bin:/bin";
-  std::istringstream in(dirs);
-  std::string dir;
-  while (std::getline(in, dir, ':')) {
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/gnuplot";
-    if (access(candidate.c_str(), X_OK) == 0) {
-      *path = candidate;
-      return true;
-    }
-  }
-  return false;
+  *path = fw::platform::FindProgram("gnuplot");
+  return !path->empty();
 }
 
 namespace {
@@ -124,34 +111,10 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 
 // Runs `gnuplot plot.gp` inside dir, without a shell; its own messages go to our stderr.
 bool RunGnuplot(const std::string& gnuplot, const std::filesystem::path& dir, std::string* error) {
-  pid_t pid = fork();
-  if (pid < 0) {
-    *error = "cannot start gnuplot";
-    return false;
-  }
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      dup2(devnull, 0);
-      dup2(devnull, 1);
-    }
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(gnuplot.c_str()), const_cast<char*>("plot.gp"), nullptr};
-    execv(gnuplot.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      *error = "lost gnuplot";
-      return false;
-    }
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *error = "gnuplot failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-    return false;
-  }
-  return true;
+  const int status = fw::platform::RunProgram(gnuplot, {"plot.gp"}, dir.u8string());
+  if (status == 0) return true;
+  *error = status < 0 ? "cannot run gnuplot" : "gnuplot failed (exit status " + std::to_string(status) + ")";
+  return false;
 }
 
 struct TempDir {
@@ -182,12 +145,12 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
   const bool png = Extension(path) == ".png";
 
   TempDir dir;
-  std::string pattern = (std::filesystem::temp_directory_path() / "poterin-plot-XXXXXX").string();
-  if (mkdtemp(&pattern[0]) == nullptr) {
+  const std::string folder = fw::platform::CreateTempFolder("poterin-plot-");
+  if (folder.empty()) {
     *error = "cannot make a temporary directory";
     return false;
   }
-  dir.path = pattern;
+  dir.path = std::filesystem::u8path(folder);
 
   const CountBins bins = BinCounts(rows);
   const Summary summary = Summarize(rows);

@@ -1,47 +1,17 @@
-// Records of "seiseki.sco" and the CP932 conversion at the file boundary, through the C
-// library's iconv. Conversion goes one character at a time on the way out, so a cut never
-// splits a double-byte character and an unmappable character costs exactly one "?".
+// Records of "seiseki.sco" and the CP932 conversion at the file boundary, through the
+// framework's own CP932 table. Conversion goes one character at a time on the way out, so a
+// cut never splits a double-byte character and an unmappable character costs exactly one "?".
 #include "scores/score_file.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+
+#include "framework/platform/cp932.h"
 
 namespace scores {
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// One iconv descriptor per direction and thread, opened on first use. When the C library has
-// no CP932 converter (a stripped system), only ASCII survives: the rest reads as U+FFFD and
-// writes as "?", which keeps the file well formed.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(m_cd);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return m_cd; }
-  void reset() const { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
-
- private:
-  iconv_t m_cd;
-};
-
-const Converter& Decoder() {
-  thread_local Converter decoder("UTF-8", "CP932");
-  return decoder;
-}
-
-const Converter& Encoder() {
-  thread_local Converter encoder("CP932", "UTF-8");
-  return encoder;
-}
 
 // Length of the UTF-8 sequence that starts at s[i], or 0 when it is malformed (a stray
 // continuation byte, a bad lead byte, or a sequence cut short).
@@ -65,60 +35,61 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
   return n;
 }
 
+// The code point of a well-formed UTF-8 sequence of the given length; 0xFFFFFFFF for an
+// overlong form or a surrogate, which no character has.
+char32_t Utf8CodePoint(const char* utf8, std::size_t length) {
+  static const unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = static_cast<unsigned char>(utf8[0]) & kLeadMask[length];
+  for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+  static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0xFFFFFFFF;
+  return cp;
+}
+
+void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | cp >> 6);
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    // The table holds the BMP only.
+    *out += static_cast<char>(0xE0 | cp >> 12);
+    *out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 // One UTF-8 character (already checked for shape) as CP932, or "?" when it has no CP932 form.
 std::string EncodeCharacter(const char* utf8, std::size_t length) {
   if (length == 1) {
     // NUL would end the record's text early; every other ASCII byte is itself in CP932.
     return utf8[0] == '\0' ? std::string("?") : std::string(utf8, 1);
   }
-  const Converter& enc = Encoder();
-  if (!enc.ok()) return "?";
-  char out[8];
-  char* in = const_cast<char*>(utf8);
-  std::size_t inLeft = length;
-  char* outPtr = out;
-  std::size_t outLeft = sizeof out;
-  enc.reset();
-  if (iconv(enc.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-      inLeft != 0 || outPtr == out) {
-    return "?";
-  }
-  return std::string(out, static_cast<std::size_t>(outPtr - out));
+  unsigned char out[2];
+  const int n = fw::cp932::Encode(Utf8CodePoint(utf8, length), out);
+  if (n == 0) return "?";
+  return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
 std::string FromCp932(const std::string& bytes) {
   std::string result;
-  const Converter& dec = Decoder();
-  if (!dec.ok()) {
-    for (char c : bytes) {
-      if (static_cast<unsigned char>(c) < 0x80) {
-        result += c;
-      } else {
-        result += kReplacement;
-      }
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t cp;
+    const int n = fw::cp932::Decode(in + i, bytes.size() - i, &cp);
+    if (n == 0) {
+      // No character starts here (or a lead byte at the very end): one byte is unreadable;
+      // what follows it may well be.
+      result += kReplacement;
+      ++i;
+      continue;
     }
-    return result;
-  }
-  // Every CP932 byte becomes at most three UTF-8 bytes, U+FFFD included.
-  std::string out(bytes.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  dec.reset();
-  while (inLeft > 0) {
-    char* outPtr = &out[0];
-    std::size_t outLeft = out.size();
-    const std::size_t rc = iconv(dec.get(), &in, &inLeft, &outPtr, &outLeft);
-    result.append(out.data(), static_cast<std::size_t>(outPtr - out.data()));
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // EILSEQ (no such character) or EINVAL (a lead byte at the very end): one byte is
-    // unreadable; what follows it may well be.
-    result += kReplacement;
-    ++in;
-    --inLeft;
-    dec.reset();
+    AppendUtf8(cp, &result);
+    i += static_cast<std::size_t>(n);
   }
   return result;
 }

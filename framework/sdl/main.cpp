@@ -7,12 +7,14 @@
 #include <string>
 
 #include "framework/application.h"
+#include "framework/platform/platform.h"
 #include "framework/raster.h"
 #include "framework/sdl/sdl_backend.h"
 
 int main() {
   // Messages name the program as it was started.
-  const char* me = program_invocation_short_name;
+  const std::string name = fw::platform::ProgramName();
+  const char* me = name.c_str();
   std::string error;
   std::unique_ptr<fw::Backend> backend = fw::OpenSdlBackend(&error);
   if (!backend) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "framework/platform/platform.h"
 #include "framework/wintypes.h"
 
 namespace fw {
@@ -427,9 +428,7 @@ class SdlBackend final : public Backend {
   }
 
   LocalTime localTime() override {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = platform::LocalTime();
     return LocalTime{local.tm_hour, local.tm_min, local.tm_sec};
   }
 

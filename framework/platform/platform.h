@@ -1,0 +1,81 @@
+// What differs between operating systems, behind one small interface: files by name and by
+// descriptor (replace, sync, lock, unique names), the local time, the program's name and
+// running a helper program. Paths are UTF-8 everywhere; an implementation converts at its
+// own boundary. One implementation per system (posix/, windows/), chosen by the build, so
+// the framework's logic never tests for a platform. Failures return -1 and set errno, as
+// the C runtime's calls do. CP932 text is in cp932.h, the same table on every system.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace fw::platform {
+
+// ---- files by descriptor --------------------------------------------------------------------
+// Opens with <fcntl.h> access and creation flags (O_RDONLY, O_WRONLY, O_RDWR, O_CREAT,
+// O_TRUNC, O_EXCL, and kOpenFolder); always binary, never inherited by a child program.
+int Open(const char* path, int flags, int mode);
+long Read(int fd, void* buf, unsigned long n);
+long Write(int fd, const void* buf, unsigned long n);
+int Close(int fd);
+// Waits until what was written is on the device.
+int Sync(int fd);
+int Truncate(int fd, long length);
+
+// The flag that opens a folder so that Sync makes its list of names durable; 0 where a
+// folder cannot be opened so, and need not be (a replace is durable by itself there).
+extern const int kOpenFolder;
+
+// Takes an advisory exclusive lock on an open file, waiting while another process holds
+// it; Unlock, closing the descriptor or the end of the process releases it, so a process
+// that dies never leaves it held. Lock a file that is never replaced (a lock file beside the
+// data), since a replace makes a new file that the lock does not cover.
+int LockExclusive(int fd);
+int Unlock(int fd);
+
+// ---- files by name --------------------------------------------------------------------------
+int Remove(const char* path);
+// Renames from to to, replacing a file already there in one step: at any moment, a crash
+// included, to names the old file or the new one.
+int Rename(const char* from, const char* to);
+// Creates a new file beside target (target's name with a unique ending), open for writing
+// and made by nobody else (O_EXCL); its name goes to *path. The file's mode is the usual
+// one for new files.
+int CreateUnique(const char* target, std::string* path);
+// The file a name stands for through any symbolic links; the name as given when it does
+// not resolve (no such file yet) or the system has no such links.
+std::string ResolvedPath(const char* name);
+// Gives to the permissions of from, as far as the system has them; nothing when from is
+// missing.
+void CopyPermissions(const char* from, const char* to);
+// Makes a new, empty folder of its own under the system's temporary folder, its name
+// starting with prefix; "" when it cannot.
+std::string CreateTempFolder(const std::string& prefix);
+// Whether an errno value means the user's disk quota is used up.
+bool IsQuotaExceeded(int osError);
+
+// ---- stdio ----------------------------------------------------------------------------------
+// std::fopen for a UTF-8 path.
+std::FILE* OpenStream(const char* path, const char* mode);
+// Whether the stream is a terminal (progress lines are for people, not for logs).
+bool IsTerminal(std::FILE* stream);
+
+// ---- the process ----------------------------------------------------------------------------
+// The name the program was started by, without folder (and without ".exe").
+std::string ProgramName();
+// The current local time.
+std::tm LocalTime();
+// The folder of the program's own executable (with no trailing separator); "" if unknown.
+std::string ProgramFolder();
+// The processor cores this process may run on (a scheduler's affinity mask counts), at least 1.
+int UsableCores();
+// Runs program (a path) with args in folder dir, without a shell, its standard input and
+// output on the null device and its errors on ours; returns its exit status, or -1 when it
+// could not be started or did not exit by itself.
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir);
+// The path of an executable found by name on the PATH; "" when there is none.
+std::string FindProgram(const std::string& name);
+
+}  // namespace fw::platform

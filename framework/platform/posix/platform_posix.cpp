@@ -1,0 +1,155 @@
+// The platform layer on POSIX systems (Linux first): the C library's calls, with descriptors
+// closed on exec, flock for locks, realpath, and a folder sync after a rename.
+#include "framework/platform/platform.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace fw::platform {
+
+// ---- files by descriptor --------------------------------------------------------------------
+int Open(const char* path, int flags, int mode) { return ::open(path, flags | O_CLOEXEC, mode); }
+long Read(int fd, void* buf, unsigned long n) { return ::read(fd, buf, n); }
+long Write(int fd, const void* buf, unsigned long n) { return ::write(fd, buf, n); }
+int Close(int fd) { return ::close(fd); }
+int Sync(int fd) { return ::fsync(fd); }
+int Truncate(int fd, long length) { return ::ftruncate(fd, length); }
+
+const int kOpenFolder = O_DIRECTORY;
+
+int LockExclusive(int fd) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+int Unlock(int fd) { return ::flock(fd, LOCK_UN); }
+
+// ---- files by name --------------------------------------------------------------------------
+int Remove(const char* path) { return ::unlink(path); }
+int Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int CreateUnique(const char* target, std::string* path) {
+  // mkstemp's own mode (0600) would make a new board private; O_EXCL with random names gives
+  // the same guarantee and the usual mode.
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = std::string(target) + ".";
+    for (int k = 0; k < 6; ++k) name += kLetters[pick(random)];
+    const int fd = Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      *path = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+std::string ResolvedPath(const char* name) {
+  if (char* real = ::realpath(name, nullptr)) {
+    std::string path(real);
+    std::free(real);
+    return path;
+  }
+  return name;
+}
+
+void CopyPermissions(const char* from, const char* to) {
+  struct stat old;
+  if (::stat(from, &old) == 0) ::chmod(to, old.st_mode & 07777);
+}
+
+std::string CreateTempFolder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+  return ::mkdtemp(&pattern[0]) ? pattern : std::string();
+}
+
+bool IsQuotaExceeded(int osError) { return osError == EDQUOT; }
+
+// ---- stdio ----------------------------------------------------------------------------------
+std::FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+// ---- the process ----------------------------------------------------------------------------
+std::string ProgramName() { return program_invocation_short_name; }
+
+std::tm LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local;
+}
+
+std::string ProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return "";
+  path.resize(static_cast<std::size_t>(n));
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+int UsableCores() {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int allowed = CPU_COUNT(&set);
+    if (allowed > 0 && (cores == 0 || allowed < cores)) cores = allowed;
+  }
+  return cores > 0 ? cores : 1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      ::dup2(devnull, 0);
+      ::dup2(devnull, 1);
+    }
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FindProgram(const std::string& name) {
+  const char* env = std::getenv("PATH");
+  std::istringstream in(env ? env : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(in, dir, ':')) {
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+}  // namespace fw::platform
