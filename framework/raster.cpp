@@ -1,6 +1,6 @@
 // Pixels, rectangles, blits and lines on a Surface. Everything clips to the surface's clip
 // rectangle first and then writes whole rows, so nothing here allocates: a memory DC is made
-// and thrown away for every sprite blit, and the lab draws thousands of ticks a second.
+// and thrown away for every sprite blit, and the lab draws a hundred thousand ticks a second.
 #include "framework/raster.h"
 
 #include <algorithm>
@@ -244,16 +244,29 @@ void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, in
   long long right = std::min<long long>({w, static_cast<long long>(dc.right) - x, static_cast<long long>(sc.right) - sx});
   long long bottom = std::min<long long>({h, static_cast<long long>(dc.bottom) - y, static_cast<long long>(sc.bottom) - sy});
   if (left >= right || top >= bottom) return;
-  int cols = static_cast<int>(right - left);
+  const int cols = static_cast<int>(right - left);
+  const std::uint32_t* from = At(src, sx + left, sy + top);
+  std::uint32_t* to = At(dst, x + left, y + top);
+  if (dst.pixels != src.pixels) {
+    // Sprite rows are 16 or 4 pixels: a copy of constant size is a few wide moves, no call.
+    const std::size_t rowBytes = static_cast<std::size_t>(cols) * sizeof(std::uint32_t);
+    for (long long j = top; j < bottom; ++j, from += src.stride, to += dst.stride) {
+      if (cols == 16) {
+        std::memcpy(to, from, 16 * sizeof(std::uint32_t));
+      } else if (cols == 4) {
+        std::memcpy(to, from, 4 * sizeof(std::uint32_t));
+      } else {
+        std::memcpy(to, from, rowBytes);
+      }
+    }
+    return;
+  }
   auto copyRow = [&](long long j) {
-    const std::uint32_t* from = At(src, sx + left, sy + j);
-    std::uint32_t* to = At(dst, x + left, y + j);
-    std::memmove(to, from, static_cast<std::size_t>(cols) * sizeof(std::uint32_t));
+    std::memmove(At(dst, x + left, y + j), At(src, sx + left, sy + j),
+                 static_cast<std::size_t>(cols) * sizeof(std::uint32_t));
   };
   // Within one buffer, copy rows in the order that never reads a row already overwritten.
-  bool backwards = dst.pixels == src.pixels &&
-                   At(dst, x + left, y + top) > At(src, sx + left, sy + top);
-  if (backwards) {
+  if (to > from) {
     for (long long j = bottom - 1; j >= top; --j) copyRow(j);
   } else {
     for (long long j = top; j < bottom; ++j) copyRow(j);
@@ -302,6 +315,33 @@ void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLOR
     if (from <= to) FillSpan(s, static_cast<int>(r), static_cast<int>(from), static_cast<int>(to), pixel);
   };
 
+  // Axis lines, all that the game draws, need no look at the line's steps.
+  if (y0 == y1) {
+    // Horizontal: footprint row d lands on row y0 + d, stretched over the line's pixels.
+    const long long xFrom = x1 > x0 ? x0 : static_cast<long long>(x1) + 1;
+    const long long xTo = x1 > x0 ? static_cast<long long>(x1) - 1 : x0;
+    for (long long r = top; r <= bottom; ++r) {
+      int footLeft;
+      int footRight;
+      pen.row(static_cast<int>(r - y0), &footLeft, &footRight);
+      fill(r, xFrom + footLeft, xTo + footRight);
+    }
+    return;
+  }
+  if (x0 == x1 && pen.w <= 3) {
+    // Vertical with a square footprint (pens of 1 to 3 pixels): the stroke is a rectangle,
+    // and the genome bars are two pixels wide, written without a call a row.
+    const long long from = std::max<long long>(static_cast<long long>(x0) + pen.lo, c.left);
+    const long long to = std::min<long long>(static_cast<long long>(x0) + pen.hi, c.right - 1L);
+    if (from > to || top > bottom) return;
+    const int n = static_cast<int>(to - from + 1);
+    std::uint32_t* row = At(s, from, top);
+    for (long long r = top; r <= bottom; ++r, row += s.stride) {
+      for (int i = 0; i < n; ++i) row[i] = pixel;
+    }
+    return;
+  }
+
   // Every row of the stroke is the union of the footprint rows stamped on it. The line's
   // pixels are 8-connected and every footprint row holds the footprint's middle column, so
   // neighbouring stamps touch and the union is one span: its outermost ends.
@@ -335,11 +375,7 @@ void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLOR
           std::uint32_t* row = At(s, from, r);
           int n = static_cast<int>(to - from + 1);
           for (long long k = r; k <= innerBottom; ++k, row += s.stride) {
-            if (n <= 4) {  // the 2-pixel bars: no call per row
-              for (int i = 0; i < n; ++i) row[i] = pixel;
-            } else {
-              FillPixels(row, n, pixel);
-            }
+            FillPixels(row, n, pixel);
           }
         }
         r = innerBottom + 1;

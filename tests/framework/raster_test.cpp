@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -271,32 +272,73 @@ TEST(Raster, SmallPensHaveTheirDocumentedFootprints) {
   }
 }
 
+// The pixels of a wide line by the rule itself: the footprint (offsets -(w-1)/2 .. w/2, centres
+// strictly inside the circle of diameter w) stamped on every pixel of the 1-pixel line, then
+// cut to the logical rectangle keep.
+Pixels StampedLine(int x0, int y0, int x1, int y1, int width, const CRect& keep) {
+  // The 1-pixel line by its rule: one pixel per major step, the end left out, the minor
+  // coordinate start + i * minor / major rounded to nearest, a tie to the smaller one.
+  Pixels thin;
+  const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+  const int count = xMajor ? std::abs(x1 - x0) : std::abs(y1 - y0);
+  for (int i = 0; i < count; ++i) {
+    const int major = xMajor ? x0 + (x1 > x0 ? i : -i) : y0 + (y1 > y0 ? i : -i);
+    const long long m0 = xMajor ? y0 : x0;
+    const long long dm = xMajor ? y1 - y0 : x1 - x0;
+    // ceil((2 * (m0 * count + i * dm) - count) / (2 * count)), in integers.
+    const long long n = 2 * (m0 * count + i * dm) - count;
+    const long long d = 2LL * count;
+    const long long minor = n >= 0 ? (n + d - 1) / d : -((-n) / d);
+    thin.insert(xMajor ? std::make_pair(major, static_cast<int>(minor)) : std::make_pair(static_cast<int>(minor), major));
+  }
+  const int lo = -(width - 1) / 2;
+  const int hi = width / 2;
+  const int s = lo + hi;
+  Pixels out;
+  for (const auto& p : thin) {
+    for (int dy = lo; dy <= hi; ++dy) {
+      for (int dx = lo; dx <= hi; ++dx) {
+        const CPoint at(p.first + dx, p.second + dy);
+        if ((2 * dx - s) * (2 * dx - s) + (2 * dy - s) * (2 * dy - s) < width * width && keep.PtInRect(at)) {
+          out.insert({at.x, at.y});
+        }
+      }
+    }
+  }
+  return out;
+}
+
 TEST(Raster, WideLinesAreTheUnionOfTheirStampsInEveryDirection) {
-  // Stamp, pixel by pixel, the footprint the rule describes (offsets -(w-1)/2 .. w/2, centres
-  // strictly inside the circle of diameter w) on every pixel of the 1-pixel line, and compare.
   const std::pair<int, int> ends[] = {{20, 3}, {3, 20}, {-20, 7}, {-7, -20}, {15, -15}, {-18, 0}, {0, 17}, {9, 4}};
   for (int width : {2, 3, 4, 5, 7, 10, 30}) {
     for (const auto& end : ends) {
       SCOPED_TRACE("width " + std::to_string(width) + " to " + std::to_string(end.first) + "," +
                    std::to_string(end.second));
-      Canvas thin(90, 90, 45, 45);
-      fw::DrawLine(thin.surface, 0, 0, end.first, end.second, 1, kInk);
-      int lo = -(width - 1) / 2;
-      int hi = width / 2;
-      int s = lo + hi;
-      Pixels expected;
-      for (const auto& p : thin.painted()) {
-        for (int dy = lo; dy <= hi; ++dy) {
-          for (int dx = lo; dx <= hi; ++dx) {
-            if ((2 * dx - s) * (2 * dx - s) + (2 * dy - s) * (2 * dy - s) < width * width) {
-              expected.insert({p.first + dx, p.second + dy});
-            }
-          }
-        }
-      }
       Canvas wide(90, 90, 45, 45);
       fw::DrawLine(wide.surface, 0, 0, end.first, end.second, width, kInk);
-      EXPECT_EQ(wide.painted(), expected);
+      EXPECT_EQ(wide.painted(), StampedLine(0, 0, end.first, end.second, width, CRect(-45, -45, 45, 45)));
+    }
+  }
+}
+
+TEST(Raster, AxisLinesOfEveryPenWidthAreTheirStampsCutByTheClip) {
+  // Horizontal and vertical lines, the game's wipe stroke and bars among them, both ways, whole
+  // and cut by each border of the clip (logical 0..39 x 0..29, the buffer's origin at 10, 10).
+  struct Line {
+    int x0, y0, x1, y1;
+  } lines[] = {
+      {5, 15, 30, 15}, {30, 15, 5, 15}, {-10, 3, 50, 3}, {20, -4, 20, 40}, {20, 40, 20, -4},
+      {8, 4, 8, 28},   {8, 28, 8, 4},   {0, 0, 0, 12},   {39, 29, 39, 20}, {12, 29, 3, 29},
+      {15, 15, 16, 15}, {15, 15, 15, 16},
+  };
+  const CRect clip(0, 0, 40, 30);
+  for (int width = 1; width <= 33; ++width) {
+    for (const Line& l : lines) {
+      SCOPED_TRACE("width " + std::to_string(width) + " from " + std::to_string(l.x0) + "," + std::to_string(l.y0) +
+                   " to " + std::to_string(l.x1) + "," + std::to_string(l.y1));
+      Canvas canvas(60, 50, 10, 10, CRect(10, 10, 50, 40));
+      fw::DrawLine(canvas.surface, l.x0, l.y0, l.x1, l.y1, width, kInk);
+      EXPECT_EQ(canvas.painted(), StampedLine(l.x0, l.y0, l.x1, l.y1, width, clip));
     }
   }
 }
