@@ -133,6 +133,20 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
 
 COLORREF CDC::GetPixel(int x, int y) const { return fw::GetPixel(m_surface, x, y); }
 
+BOOL CDC::RectVisible(const CRect* lpRect) const {
+  if (lpRect == nullptr) return FALSE;
+  // In buffer coordinates, in 64 bits so that no far-off rectangle wraps into view.
+  const fw::Surface& s = m_surface;
+  const long long left = static_cast<long long>(lpRect->left) + s.originX;
+  const long long top = static_cast<long long>(lpRect->top) + s.originY;
+  const long long right = static_cast<long long>(lpRect->right) + s.originX;
+  const long long bottom = static_cast<long long>(lpRect->bottom) + s.originY;
+  return left < s.clip.right && right > s.clip.left && top < s.clip.bottom && bottom > s.clip.top &&
+                 left < right && top < bottom
+             ? TRUE
+             : FALSE;
+}
+
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
   if (pSrcDC == nullptr || dwRop != SRCCOPY) return FALSE;
   fw::Blit(m_surface, x, y, nWidth, nHeight, pSrcDC->m_surface, xSrc, ySrc);

@@ -93,6 +93,8 @@ class CDC {
   COLORREF SetPixel(int x, int y, COLORREF crColor);
   COLORREF SetPixel(CPoint point, COLORREF crColor) { return SetPixel(point.x, point.y, crColor); }
   COLORREF GetPixel(int x, int y) const;
+  // Whether any part of the rectangle lies inside the clip, i.e. drawing there can show.
+  BOOL RectVisible(const CRect* lpRect) const;
   BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
   CPoint MoveTo(int x, int y);
   CPoint MoveTo(CPoint p) { return MoveTo(p.x, p.y); }
@@ -130,4 +132,5 @@ class CPaintDC : public CDC {
 
  private:
   class CWnd* m_wnd;
+  bool m_counted = false;  // counted among the contexts that are out
 };

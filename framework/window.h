@@ -72,6 +72,10 @@ class Window {
   const Font* font = nullptr;
   std::unique_ptr<ControlState> state;
 
+  // The serial (Context::surfaceSerial) of the last surface that could reach this window's
+  // pixels: every view into a framebuffer takes a new one and marks every window it meets.
+  std::uint64_t drawSerial = 0;
+
   // Painting: client coordinates of what must be repainted.
   bool invalid = false;
   CRect invalidRect;
@@ -126,6 +130,8 @@ struct Context {
   std::vector<Timer> timers;
   std::uint64_t timerOrder = 0;
   int invalidCount = 0;            // windows with invalid set, to skip the paint scan
+  std::uint64_t surfaceSerial = 0;  // the last drawSerial handed out; never reset, never reused
+  int liveDcs = 0;                  // window and paint device contexts not yet given back
   int dispatchDepth = 0;
   Window* focus = nullptr;
   Window* active = nullptr;
@@ -186,6 +192,8 @@ int ClientHeight(const Window* w);
 CPoint WindowOriginInTop(const Window* w);
 CPoint ClientOriginInTop(const Window* w);
 // The client area as a drawing surface: origin at its corner, clipped to it and its parents.
+// This and WindowSurface are the only views into a framebuffer: each gives every window whose
+// rectangle its clip meets a new drawSerial.
 Surface ClientSurface(Window* w);
 // The whole window (non-client included), origin at the window corner.
 Surface WindowSurface(Window* w);

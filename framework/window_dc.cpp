@@ -49,10 +49,19 @@ CDC* CWnd::GetDC() {
   }
   CDC* dc = new (free->storage) CDC();
   free->inUse = true;
+  ++fw::Ctx().liveDcs;
   dc->attach(fw::ClientSurface(w));
   // Whatever is drawn through it must reach the screen at the next present.
   w->top()->dirty = true;
   return dc;
+}
+
+std::uint64_t fw::DrawSerial(CWnd* wnd) {
+  if (!wnd || !wnd->m_hWnd || !wnd->m_hWnd->alive) return 0;
+  fw::Context& c = fw::Ctx();
+  // A context still out may draw at any moment: nothing it reaches can be vouched for.
+  if (c.liveDcs > 0) return ++c.surfaceSerial;
+  return wnd->m_hWnd->drawSerial;
 }
 
 int CWnd::ReleaseDC(CDC* pDC) {
@@ -61,6 +70,7 @@ int CWnd::ReleaseDC(CDC* pDC) {
     if (slot->inUse && slot->dc() == pDC) {
       pDC->~CDC();
       slot->inUse = false;
+      --fw::Ctx().liveDcs;
       return 1;
     }
   }

@@ -99,6 +99,7 @@ Window* CreateControl(Window* parent, WindowKind kind, int id, const std::string
   w->ownView = MakeView(kind);
   w->ownView->m_hWnd = w;
   w->cwnd = w->ownView.get();
+  w->drawSerial = ++c.surfaceSerial;
   c.windows.push_back(std::move(owned));
   if (parent) parent->children.push_back(w);
   switch (kind) {
@@ -144,6 +145,7 @@ Window* CreateTopLevel(WindowKind kind, CWnd* cwnd, Window* owner, const std::st
   const int height = std::max(1, clientHeight + insets.top + insets.bottom);
   w->rect = CRect(0, 0, width, height);
   w->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00C0C0C0);
+  w->drawSerial = ++c.surfaceSerial;
   Backend* b = CurrentBackend();
   if (screenPos) {
     w->screenX = screenPos->x;
@@ -267,6 +269,20 @@ CPoint ClientOriginInTop(const Window* w) {
 
 namespace {
 
+// Gives w and every window below it whose rectangle meets clip (framebuffer coordinates) the
+// serial; corner is w's window corner in the framebuffer. Whole rectangles, frames included,
+// so a window is marked whenever anything could have drawn into it.
+void MarkReached(Window* w, CPoint corner, const CRect& clip, std::uint64_t serial) {
+  const CRect area(corner.x, corner.y, corner.x + w->rect.Width(), corner.y + w->rect.Height());
+  if (!Intersect(area, clip).IsRectEmpty()) w->drawSerial = serial;
+  if (w->children.empty()) return;
+  const CRect insets = NonClientInsets(w);
+  for (Window* child : w->children) {
+    MarkReached(child, CPoint(corner.x + insets.left + child->rect.left, corner.y + insets.top + child->rect.top),
+                clip, serial);
+  }
+}
+
 // A view into w's top-level framebuffer with its origin at o (framebuffer coordinates),
 // clipped to a width x height area there and to w's ancestors.
 Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
@@ -279,6 +295,7 @@ Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
   s.originX = o.x;
   s.originY = o.y;
   s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + width, o.y + height));
+  if (!s.clip.IsRectEmpty()) MarkReached(top, CPoint(0, 0), s.clip, ++Ctx().surfaceSerial);
   return s;
 }
 

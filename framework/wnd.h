@@ -8,6 +8,7 @@
 #include "framework/gdi.h"
 #include "framework/wintypes.h"
 
+#include <cstdint>
 #include <vector>
 
 class CCmdTarget;
@@ -156,6 +157,15 @@ class CWnd : public CCmdTarget {
   static const fw::MessageMap* GetThisMessageMap();
   const fw::MessageMap* GetMessageMap() const override;
 };
+
+namespace fw {
+// A number that changes whenever anything may have drawn into the window's pixels: every
+// device context, paint or framework drawing that can reach them takes a new one, and while
+// any window or paint context is out, every call gives a new one. So two equal numbers mean
+// that nothing drew there in between: what a window shows can be left as it is when it would
+// only be drawn the same again. 0 for no window.
+std::uint64_t DrawSerial(CWnd* wnd);
+}  // namespace fw
 
 // ---- menus --------------------------------------------------------------------------------
 class CMenu {
