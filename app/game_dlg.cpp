@@ -23,6 +23,8 @@ CGameDlg::CGameDlg(CWnd* pParent) : CDialog(IDD, pParent) {
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
   InitWorld();
   LoadSprites();
+  CreatePanelPens();
+  ForgetPanels();
   m_paused = FALSE;
 }
 

@@ -3,6 +3,8 @@
 // sprites and all drawing in display/, ShowScores in scores/.
 #pragma once
 
+#include <cstdint>
+
 #include "framework/controls.h"
 #include "framework/gdi.h"
 #include "framework/wnd.h"
@@ -48,6 +50,17 @@ class CGameDlg : public CDialog {
   CBitmap m_sprites[kSprites];
   CSize m_spriteSize[kSprites];
 
+  // ---- what the panels and lamps show (display/panels.cpp) ----
+  // The pens of the genome panels, made once: the wide white wipe and one per bearing.
+  CPen m_wipePen;
+  CPen m_barPens[kBearings];
+  // The genes each panel was last drawn from and the lamp's sprite slot, each with the
+  // control's fw::DrawSerial taken right after; a serial of 0 knows nothing.
+  double m_panelGenes[kCreatures][kGenes];
+  std::uint64_t m_panelSerial[kCreatures];
+  int m_lampSlot[kCreatures];
+  std::uint64_t m_lampSerial[kCreatures];
+
   // ---- world and genome (app/game_dlg.cpp: InitWorld; sim/world.cpp, sim/genome.cpp) ----
   void InitWorld();  // defined values before the first Start: every food slot free, kind 0
   void NewWorld();
@@ -79,6 +92,8 @@ class CGameDlg : public CDialog {
   void DrawField();
   void DrawPanels();
   void DrawGenomePanel(CDC* pDC, int i);
+  void CreatePanelPens();
+  void ForgetPanels();  // the next DrawPanels draws every panel and lamp
 
   // ---- score board (scores/show_scores.cpp) ----
   void ShowScores(BOOL allowEntry);

@@ -1,7 +1,8 @@
-// The genome panels and fitness lamps beside the field, redrawn every tick after mating.
-// A panel shows the 24 genes as bars 5 pixels apart, one pen colour per bearing; a bar
-// rises one pixel per 0.01 from the bottom line y = 32 and stops at y = 4.
+// The genome panels and fitness lamps beside the field, brought up to date every tick after
+// mating. A panel shows the 24 genes as bars 5 pixels apart, one pen colour per bearing; a
+// bar rises one pixel per 0.01 from the bottom line y = 32 and stops at y = 4.
 #include <cmath>
+#include <cstring>
 
 #include "app/game_dlg.h"
 #include "display/sprite_slots.h"
@@ -31,42 +32,61 @@ int BarTop(double gene) {
 
 }  // namespace
 
+void CGameDlg::CreatePanelPens() {
+  m_wipePen.CreatePen(PS_SOLID, 30, RGB(255, 255, 255));
+  for (int g = 0; g < kBearings; ++g) m_barPens[g].CreatePen(PS_SOLID, 2, kGroupColour[g]);
+}
+
+void CGameDlg::ForgetPanels() {
+  for (int i = 0; i < kCreatures; ++i) {
+    m_panelSerial[i] = 0;
+    m_lampSerial[i] = 0;
+  }
+}
+
+// A panel or lamp is drawn again only when it would come out different: its genes or its
+// sprite changed, or something else may have drawn over it since (fw::DrawSerial moved).
+// Drawing the same again would write the same pixels, since it covers what it covers with
+// colours that depend on the genes alone.
 void CGameDlg::DrawPanels() {
   for (int i = 0; i < kCreatures; ++i) {
     CWnd* pPanel = GetDlgItem(IDC_PANEL0 + i);
+    if (m_panelSerial[i] != 0 && m_panelSerial[i] == fw::DrawSerial(pPanel) &&
+        std::memcmp(m_panelGenes[i], m_genes[i], sizeof m_genes[i]) == 0) {
+      continue;
+    }
     CDC* pDC = pPanel->GetDC();
     DrawGenomePanel(pDC, i);
     pPanel->ReleaseDC(pDC);
+    std::memcpy(m_panelGenes[i], m_genes[i], sizeof m_genes[i]);
+    m_panelSerial[i] = fw::DrawSerial(pPanel);
   }
   for (int i = 0; i < kCreatures; ++i) {
     CWnd* pLamp = GetDlgItem(IDC_LAMP0 + i);
-    CDC* pDC = pLamp->GetDC();
     const int f = Fitness(i);
-    BlitSprite(pDC, SpriteSetBase(f) + kFacingUp, 0, 0);
+    const int slot = SpriteSetBase(f) + kFacingUp;
+    if (m_lampSerial[i] != 0 && m_lampSerial[i] == fw::DrawSerial(pLamp) && m_lampSlot[i] == slot) continue;
+    CDC* pDC = pLamp->GetDC();
+    BlitSprite(pDC, slot, 0, 0);
     pLamp->ReleaseDC(pDC);
+    m_lampSlot[i] = slot;
+    m_lampSerial[i] = fw::DrawSerial(pLamp);
   }
 }
 
 void CGameDlg::DrawGenomePanel(CDC* pDC, int i) {
   // One wide white stroke wipes the old bars.
-  CPen white;
-  white.CreatePen(PS_SOLID, 30, RGB(255, 255, 255));
-  CPen* pOwnPen = pDC->SelectObject(&white);
+  CPen* pOwnPen = pDC->SelectObject(&m_wipePen);
   pDC->MoveTo(15, 15);
   pDC->LineTo(130, 15);
-  pDC->SelectObject(pOwnPen);
-  white.DeleteObject();
 
   for (int g = 0; g < kBearings; ++g) {
-    CPen pen;
-    pen.CreatePen(PS_SOLID, 2, kGroupColour[g]);
-    pDC->SelectObject(&pen);
+    pDC->SelectObject(&m_barPens[g]);
     for (int k = kChoices * g; k < kChoices * g + kChoices; ++k) {
       const int x = 20 + 5 * k;
       pDC->MoveTo(x, BarTop(m_genes[i][k]));
       pDC->LineTo(x, kBarBottom);
     }
-    pDC->SelectObject(pOwnPen);
-    pen.DeleteObject();
   }
+  pDC->SelectObject(pOwnPen);
 }

@@ -23,6 +23,9 @@ void CGameDlg::LoadSprites() {
 
 // A fresh memory DC per blit: nothing is cached, so nothing can go stale between calls.
 void CGameDlg::BlitSprite(CDC* pDC, int slot, int x, int y) {
+  // Wholly outside the clip, as free food slots at (1000, 1000) are, it would copy nothing.
+  const CRect where(x, y, x + m_spriteSize[slot].cx, y + m_spriteSize[slot].cy);
+  if (!pDC->RectVisible(&where)) return;
   CDC memDC;
   memDC.CreateCompatibleDC(pDC);
   CBitmap* pOld = memDC.SelectObject(&m_sprites[slot]);
@@ -43,6 +46,7 @@ int CGameDlg::SpriteSetBase(int fitness) {
 }
 
 void CGameDlg::ClearDisplays() {
+  ForgetPanels();
   CWnd* pField = GetDlgItem(IDC_FIELD);
   CDC* pDC = pField->GetDC();
   for (int y = 0; y < kFieldPixels; ++y) {

@@ -36,4 +36,5 @@ void CGameDlg::NewWorld() {
   }
   m_count = 0;
   m_cleared = FALSE;
+  ForgetPanels();  // a new game draws its panels afresh, whatever they showed before
 }
