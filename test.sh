@@ -12,7 +12,8 @@ cd "$root"
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
           libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-ipafont-gothic
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          xvfb openbox xdotool x11-utils imagemagick gnuplot-nox desktop-file-utils dpkg-dev)
+          xvfb openbox xdotool x11-utils imagemagick gnuplot-nox desktop-file-utils dpkg-dev
+          lintian appstream librsvg2-bin man-db)
 
 script_name=test.sh
 # shellcheck source=tools/debian_packages.sh

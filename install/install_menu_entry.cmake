@@ -1,6 +1,7 @@
 # Runs while installing (cmake --install, CPack): writes the menu entry and its launcher for
 # the prefix installed into, which is known only now, and installs them. Set by the caller:
-# POTERIN_TEMPLATE_DIR, POTERIN_STAGING_DIR, POTERIN_BINDIR, POTERIN_LIBEXECDIR, POTERIN_DATADIR.
+# POTERIN_TEMPLATE_DIR, POTERIN_STAGING_DIR, POTERIN_PROGRAM_DIR (from program_dir.cmake),
+# POTERIN_LIBEXECDIR, POTERIN_DATADIR.
 
 # An install directory as the installed system will see it (DESTDIR is staging only).
 function(poterin_full_dir dir out)
@@ -23,7 +24,7 @@ if(prefix MATCHES "[\n\r]")
   message(FATAL_ERROR "poterin: a menu entry cannot name a prefix with a line break in it")
 endif()
 
-poterin_full_dir("${POTERIN_BINDIR}" bindir)
+poterin_full_dir("${POTERIN_PROGRAM_DIR}" bindir)
 poterin_full_dir("${POTERIN_LIBEXECDIR}/poterin" launcher_dir)
 poterin_full_dir("${POTERIN_DATADIR}/applications" applications_dir)
 

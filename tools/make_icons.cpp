@@ -1,14 +1,21 @@
-// Writes the program icon (icon 128) as PNGs for the desktop's hicolor theme:
-//   make_icons OUTDIR SIZE...   ->   OUTDIR/SIZExSIZE/apps/poterin.png
-// Each size comes from the largest drawn image whose size divides it, so 48 is the 16 x 16
-// image tripled rather than the 32 x 32 one stretched by one and a half, and is scaled with
-// nearest neighbour: the pixel art stays crisp. Transparent pixels get alpha 0.
+// Writes the program icon (icon 128) for the desktop's hicolor theme:
+//   make_icons OUTDIR SIZE...   ->   OUTDIR/scalable/apps/poterin.svg
+//                                    OUTDIR/SIZExSIZE/apps/poterin.png
+// The SVG is the largest drawn image with each pixel a square, so it is crisp at any size.
+// Each PNG is that drawing rendered at its size, each target pixel covered by the squares it
+// overlaps; sizes that are not a whole multiple of the drawing take the largest drawn image
+// that divides them instead (16 is the 16 x 16 drawing, 48 that drawing tripled), since a
+// square and a half per pixel would blur every edge. Transparent pixels get alpha 0.
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,36 +24,128 @@
 
 namespace {
 
-const fw::PixelImage* SourceFor(const fw::IconResource& icon, int size) {
-  const fw::PixelImage* even = nullptr;
+const fw::PixelImage* Largest(const fw::IconResource& icon) {
   const fw::PixelImage* largest = nullptr;
   for (const fw::PixelImage& image : icon.images) {
     if (image.width <= 0 || image.width != image.height) continue;
     if (!largest || image.width > largest->width) largest = &image;
-    if (size % image.width == 0 && (!even || image.width > even->width)) even = &image;
   }
-  return even ? even : largest;
+  return largest;
 }
 
-// RGBA rows of the image scaled to size x size, each target pixel taking the source pixel
-// its centre falls in.
-std::vector<unsigned char> Scaled(const fw::PixelImage& image, int size) {
+// The drawing a size is rendered from: the largest drawn image whose size divides it, else
+// the largest there is.
+const fw::PixelImage* SourceFor(const fw::IconResource& icon, int size) {
+  const fw::PixelImage* even = nullptr;
+  for (const fw::PixelImage& image : icon.images) {
+    if (image.width <= 0 || image.width != image.height) continue;
+    if (size % image.width == 0 && (!even || image.width > even->width)) even = &image;
+  }
+  return even ? even : Largest(icon);
+}
+
+// RGBA rows of the image's squares rendered at size x size: each target pixel takes the
+// squares it overlaps, weighted by the area they cover (colour premultiplied by alpha). At a
+// whole multiple of the image's size every target pixel lies inside one square.
+std::vector<unsigned char> Rendered(const fw::PixelImage& image, int size) {
   std::vector<unsigned char> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  const double scale = static_cast<double>(image.width) / size;  // source squares a target pixel
   for (int y = 0; y < size; ++y) {
-    const int sy = y * image.height / size;
     for (int x = 0; x < size; ++x) {
-      const int sx = x * image.width / size;
-      const size_t from = static_cast<size_t>(sy) * static_cast<size_t>(image.width) + static_cast<size_t>(sx);
-      const bool clear = from < image.transparent.size() && image.transparent[from];
-      const std::uint32_t p = clear ? 0 : image.pixels[from];
+      double sum[4] = {0, 0, 0, 0};
+      const double x0 = x * scale, x1 = (x + 1) * scale, y0 = y * scale, y1 = (y + 1) * scale;
+      for (int sy = static_cast<int>(y0); sy < image.height && sy < y1; ++sy) {
+        const double h = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
+        for (int sx = static_cast<int>(x0); sx < image.width && sx < x1; ++sx) {
+          const double w = std::min<double>(sx + 1, x1) - std::max<double>(sx, x0);
+          const size_t from = static_cast<size_t>(sy) * static_cast<size_t>(image.width) + static_cast<size_t>(sx);
+          if (from < image.transparent.size() && image.transparent[from]) continue;
+          const std::uint32_t p = image.pixels[from];
+          const double a = w * h;
+          sum[0] += a * ((p >> 16) & 0xFF);
+          sum[1] += a * ((p >> 8) & 0xFF);
+          sum[2] += a * (p & 0xFF);
+          sum[3] += a;
+        }
+      }
+      const double area = scale * scale;
+      const double alpha = sum[3] / area;
       unsigned char* to = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
-      to[0] = static_cast<unsigned char>((p >> 16) & 0xFF);
-      to[1] = static_cast<unsigned char>((p >> 8) & 0xFF);
-      to[2] = static_cast<unsigned char>(p & 0xFF);
-      to[3] = clear ? 0 : 0xFF;
+      for (int c = 0; c < 3; ++c) to[c] = alpha > 0 ? static_cast<unsigned char>(sum[c] / sum[3] + 0.5) : 0;
+      to[3] = static_cast<unsigned char>(alpha * 255 + 0.5);
     }
   }
   return rgba;
+}
+
+// The outline of the squares of one colour as SVG path data: every square's four edges,
+// clockwise, less those a neighbour of the same colour shares running the other way, joined
+// into closed loops and straight runs merged. Under the nonzero rule a point's winding does
+// not depend on how the edges are chained, so the shape (holes too) is exactly the squares,
+// and no renderer can leave a seam between two of them.
+std::string Outline(const fw::PixelImage& image, std::uint32_t colour) {
+  const int w = image.width, h = image.height;
+  auto inside = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+    const bool clear = at < image.transparent.size() && image.transparent[at];
+    return !clear && image.pixels[at] == colour;
+  };
+  // Edges leaving each grid point, as (dx, dy) steps; the interior is on the right going round.
+  std::multimap<std::pair<int, int>, std::pair<int, int>> edges;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!inside(x, y)) continue;
+      if (!inside(x, y - 1)) edges.insert({{x, y}, {1, 0}});
+      if (!inside(x + 1, y)) edges.insert({{x + 1, y}, {0, 1}});
+      if (!inside(x, y + 1)) edges.insert({{x + 1, y + 1}, {-1, 0}});
+      if (!inside(x - 1, y)) edges.insert({{x, y + 1}, {0, -1}});
+    }
+  }
+  std::string d;
+  while (!edges.empty()) {
+    std::pair<int, int> at = edges.begin()->first;
+    d += "M" + std::to_string(at.first) + " " + std::to_string(at.second);
+    std::pair<int, int> run{0, 0}, step{0, 0};
+    for (auto e = edges.find(at); e != edges.end(); e = edges.find(at)) {
+      const std::pair<int, int> next = e->second;
+      edges.erase(e);
+      if (next != step && (run.first || run.second)) {
+        d += run.first ? "h" + std::to_string(run.first) : "v" + std::to_string(run.second);
+        run = {0, 0};
+      }
+      step = next;
+      run.first += next.first;
+      run.second += next.second;
+      at.first += next.first;
+      at.second += next.second;
+    }
+    // The loop's last run ends where it began: "z" draws it.
+    d += "z";
+  }
+  return d;
+}
+
+// The image as SVG: each colour one path outlining its squares, on a grid of the image's size.
+bool WriteSvg(const fw::PixelImage& image, const std::string& path) {
+  std::map<std::uint32_t, bool> colours;
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    if (i >= image.transparent.size() || !image.transparent[i]) colours[image.pixels[i]] = true;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << image.width << "\" height=\""
+      << image.height << "\" viewBox=\"0 0 " << image.width << " " << image.height << "\">\n"
+      << "<title>poterin</title>\n";
+  for (const auto& entry : colours) {
+    char fill[8];
+    std::snprintf(fill, sizeof fill, "#%06x", static_cast<unsigned>(entry.first & 0xFFFFFF));
+    out << "<path fill=\"" << fill << "\" d=\"" << Outline(image, entry.first) << "\"/>\n";
+  }
+  out << "</svg>\n";
+  out.close();
+  if (!out) std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
 }
 
 bool WritePng(const std::vector<unsigned char>& rgba, int size, const std::string& path) {
@@ -77,6 +176,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path outDir = argv[1];
+  const std::filesystem::path scalable = outDir / "scalable" / "apps";
+  std::error_code made;
+  std::filesystem::create_directories(scalable, made);
+  if (made || !Largest(*icon) || !WriteSvg(*Largest(*icon), (scalable / "poterin.svg").string())) {
+    std::fprintf(stderr, "make_icons: cannot write the SVG in %s\n", scalable.c_str());
+    return 1;
+  }
   for (int i = 2; i < argc; ++i) {
     char* end = nullptr;
     const long size = std::strtol(argv[i], &end, 10);
@@ -92,7 +198,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_icons: %s: %s\n", dir.c_str(), error.message().c_str());
       return 1;
     }
-    if (!WritePng(Scaled(*SourceFor(*icon, n), n), n, (dir / "poterin.png").string())) return 1;
+    if (!WritePng(Rendered(*SourceFor(*icon, n), n), n, (dir / "poterin.png").string())) return 1;
   }
   return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs a built tree the ways a player would and checks what lands where:
-#   prefix    cmake --install into a prefix (and a DESTDIR): programs, page, menu entry, icons
+#   prefix    cmake --install into a prefix (and a DESTDIR): programs in bin/, page, manual
+#             pages, changelog, copyright, menu entry, metainfo, icons, completion
 #   launcher  the menu's launcher, with a stand-in game that reports the directory it runs in
-#   deb       cpack -G DEB: the package's fields, files and paths
+#   deb       cpack -G DEB: the package's fields, files and paths (programs in /usr/games),
+#             and lintian on it when lintian is installed
 # Usage: install_test.sh CASE BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION
 # Exits 0 when every check holds, 77 when the case cannot run here (no dpkg-deb), 1 otherwise.
 set -euo pipefail
@@ -80,6 +82,21 @@ check_desktop_entry() {
 # Checks the icons under hicolor directory $1.
 check_icons() {
   local hicolor=$1 size file
+  local svg=$hicolor/scalable/apps/poterin.svg
+  [[ -f $svg ]] || fail "no icon $svg"
+  # The sizes that are whole multiples of the SVG's grid are that SVG as librsvg (the desktop's
+  # own SVG renderer) draws it, to the pixel.
+  if [[ -f $svg ]] && command -v rsvg-convert >/dev/null && command -v compare >/dev/null; then
+    for size in 32 64 128 256; do
+      file="$hicolor/${size}x${size}/apps/poterin.png"
+      [[ -f $file ]] || continue
+      rsvg-convert -w "$size" -h "$size" "$svg" -o "$tmp/rendered.png" || { fail "rsvg-convert cannot draw $svg"; break; }
+      diff=$(compare -metric AE "$tmp/rendered.png" "$file" null: 2>&1) || true
+      [[ $diff == 0 ]] || fail "icon $size is not the SVG drawn at $size ($diff pixels differ)"
+    done
+  elif [[ -f $svg ]]; then
+    note "rsvg-convert (Debian: librsvg2-bin) or ImageMagick is not installed; the SVG is not drawn"
+  fi
   for size in 16 32 48 64 128 256; do
     file="$hicolor/${size}x${size}/apps/poterin.png"
     [[ -f $file ]] || { fail "no icon $file"; continue; }
@@ -126,21 +143,77 @@ check_page() {
   done < <(grep -o 'src="[^"]*"' "$source/取り説.htm" | sed 's/^src="//; s/"$//')
 }
 
-# Checks a whole install laid out under root $1 for the prefix $2 the system sees.
+# Checks the manual pages, changelog and copyright of an install under root $1.
+check_documents() {
+  local root=$1 page
+  for page in man6/poterin.6 man1/poterin-lab.1; do
+    local file="$root/share/man/$page.gz"
+    [[ -f $file ]] || { fail "no manual page $file"; continue; }
+    gzip -t "$file" || fail "$file is not gzip"
+    # man -l: as a reader opens it; its warnings are groff's complaints about the page.
+    if command -v man >/dev/null; then
+      local text
+      text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>"$tmp/man.err") || fail "man -l $file failed"
+      [[ ! -s "$tmp/man.err" ]] || fail "man -l $file warns: $(head -3 "$tmp/man.err")"
+      [[ $text == *NAME* && $text == *SYNOPSIS* && $text == *DESCRIPTION* ]] || fail "$file lacks NAME, SYNOPSIS or DESCRIPTION"
+      [[ $text != *@POTERIN_* ]] || fail "$file holds an unreplaced @...@"
+    fi
+  done
+  local doc="$root/share/doc/poterin"
+  [[ -f $doc/copyright ]] || fail "no $doc/copyright"
+  if [[ -f $doc/copyright ]]; then
+    head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+      fail "the copyright file is not in the machine-readable format"
+    grep -q '^License: Expat$' "$doc/copyright" || fail "the copyright file names no Expat (MIT) licence"
+    grep -q 'IPA Font License' "$doc/copyright" || fail "the copyright file does not name the IPA font's licence"
+    ! grep -q '@POTERIN' "$doc/copyright" || fail "the copyright file holds an unreplaced @...@"
+  fi
+  [[ -f $doc/changelog.gz ]] || fail "no $doc/changelog.gz"
+  if [[ -f $doc/changelog.gz ]] && command -v dpkg-parsechangelog >/dev/null; then
+    gzip -dc "$doc/changelog.gz" >"$tmp/changelog"
+    [[ $(dpkg-parsechangelog -l "$tmp/changelog" -S Version) == "$version" ]] ||
+      fail "the changelog's newest entry is not version $version"
+  fi
+}
+
+# Checks the metainfo of an install under root $1.
+check_metainfo() {
+  local root=$1 files
+  files=("$root"/share/metainfo/*.metainfo.xml)
+  [[ ${#files[@]} == 1 && -f ${files[0]} ]] || { fail "not one metainfo file in $root/share/metainfo"; return; }
+  local id
+  id=$(basename "${files[0]}" .metainfo.xml)
+  grep -qF "<id>$id</id>" "${files[0]}" || fail "the metainfo's id is not its file name $id"
+  grep -qF '<launchable type="desktop-id">poterin.desktop</launchable>' "${files[0]}" ||
+    fail "the metainfo does not launch poterin.desktop"
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "${files[0]}" >"$tmp/appstream.log" 2>&1 ||
+      fail "appstreamcli validate rejects ${files[0]}: $(grep -E '^[EW]:' "$tmp/appstream.log" | head -3)"
+  else
+    note "appstreamcli (Debian: appstream) is not installed; metainfo not validated"
+  fi
+  [[ -f $root/share/bash-completion/completions/poterin-lab ]] || fail "no bash completion for poterin-lab"
+}
+
+# Checks a whole install laid out under root $1 for the prefix $2 the system sees, with the
+# programs in $3 (bin or games).
 check_install() {
-  local root=$1 prefix=$2 program
-  for program in bin/poterin bin/poterin-lab libexec/poterin/poterin-menu; do
+  local root=$1 prefix=$2 programs=${3:-bin} program
+  for program in "$programs/poterin" "$programs/poterin-lab" libexec/poterin/poterin-menu; do
     [[ -f "$root/$program" && -x "$root/$program" ]] || fail "$program is not an executable file"
   done
   local launcher="$root/libexec/poterin/poterin-menu"
   if [[ -f $launcher ]]; then
     [[ $(head -n1 "$launcher") == '#!/bin/sh' ]] || fail "the launcher is not a sh script"
     sh -n "$launcher" || fail "the launcher does not parse as sh"
-    grep -qxF "game='$prefix/bin/poterin'" "$launcher" || fail "the launcher does not start $prefix/bin/poterin"
+    grep -qxF "game='$prefix/$programs/poterin'" "$launcher" || fail "the launcher does not start $prefix/$programs/poterin"
   fi
+  [[ ! -e $root/$([[ $programs == bin ]] && echo games || echo bin) ]] || fail "programs in both bin/ and games/"
   check_desktop_entry "$root/share/applications/poterin.desktop" "$prefix"
   check_icons "$root/share/icons/hicolor"
   check_page "$root/share/doc/poterin"
+  check_documents "$root"
+  check_metainfo "$root"
 }
 
 case_prefix() {
@@ -249,7 +322,7 @@ case_deb() {
   local deb=${debs[0]}
   [[ $(basename "$deb") == "poterin_${version}_"*.deb ]] || fail "package file $(basename "$deb")"
 
-  local -a fields=("Package|poterin" "Version|$version" "Section|games")
+  local -a fields=("Package|poterin" "Version|$version" "Section|games" "Suggests|gnuplot")
   local row value
   for row in "${fields[@]}"; do
     value=$(dpkg-deb -f "$deb" "${row%%|*}")
@@ -266,16 +339,34 @@ case_deb() {
 
   dpkg-deb --contents "$deb" | awk '{ print $NF }' >"$tmp/contents"
   local path
-  for path in usr/bin/poterin usr/bin/poterin-lab usr/libexec/poterin/poterin-menu \
+  for path in usr/games/poterin usr/games/poterin-lab usr/libexec/poterin/poterin-menu \
               usr/share/applications/poterin.desktop usr/share/doc/poterin/取り説.htm \
+              usr/share/doc/poterin/copyright usr/share/doc/poterin/changelog.gz \
+              usr/share/man/man6/poterin.6.gz usr/share/man/man1/poterin-lab.1.gz \
+              usr/share/bash-completion/completions/poterin-lab \
+              usr/share/icons/hicolor/scalable/apps/poterin.svg \
               usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/poterin.png; do
     grep -qxF "./$path" "$tmp/contents" || fail "package: no /$path"
   done
   ! grep -q '^\./usr/local/' "$tmp/contents" || fail "package: files under /usr/local"
+  ! grep -q '^\./usr/bin/' "$tmp/contents" || fail "package: programs in /usr/bin rather than /usr/games"
 
   # The paths inside must be those of the installed system, not of CPack's staging tree.
   dpkg-deb -x "$deb" "$tmp/unpacked"
-  check_install "$tmp/unpacked/usr" /usr
+  check_install "$tmp/unpacked/usr" /usr games
+
+  # As a distribution would take it: no lintian error, warning or even information.
+  if command -v lintian >/dev/null; then
+    local status=0
+    lintian --display-info --fail-on error,warning,info --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || status=$?
+    case $status in
+      0) ;;
+      1) fail "lintian: $(grep -E '^[EWI]: ' "$tmp/lintian.log")" ;;
+      *) fail "lintian failed ($status): $(tail -3 "$tmp/lintian.log")" ;;
+    esac
+  else
+    note "lintian is not installed; the package is not linted"
+  fi
 }
 
 case $case_name in
