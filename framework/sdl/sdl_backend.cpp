@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <map>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "framework/platform/platform.h"
@@ -57,6 +61,31 @@ bool IsModifierKey(SDL_Keycode k) {
 
 // SDL's video drivers that open no window anyone can see.
 const char* const kInvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
+
+// Whether a Wayland compositor could be reached at all: through an inherited socket, an
+// absolute socket path, or a socket in XDG_RUNTIME_DIR. When none can, trying Wayland only
+// makes libwayland print its own complaint about XDG_RUNTIME_DIR before our message.
+bool WaylandReachable() {
+  const char* socket = std::getenv("WAYLAND_SOCKET");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if ((socket && *socket) || (display && display[0] == '/')) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code error;
+  return runtime && runtime[0] == '/' && std::filesystem::is_directory(runtime, error);
+}
+
+// Without a reachable Wayland, SDL tries its other video drivers in its own order. The user's
+// SDL_VIDEODRIVER still wins: a hint of normal priority gives way to the environment.
+void SkipUnreachableWayland() {
+  if (WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
+    if (name.empty() || name == "wayland") continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
 
 // ---- translation tables ----------------------------------------------------------------------
 
@@ -555,6 +584,7 @@ std::unique_ptr<Backend> OpenSdlBackend(std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  SkipUnreachableWayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return nullptr;

@@ -111,6 +111,14 @@ status=0
 (cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$poterin") \
   2>"$tmp/refusal.log" || status=$?
 expect_refusal "$status" "no display" "poterin-lab run SCRIPT"
+# Nothing of SDL's libraries comes before that message, not even without XDG_RUNTIME_DIR
+# (libwayland's complaint about it).
+status=0
+(cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR timeout 10 "$poterin") \
+  2>"$tmp/refusal.log" || status=$?
+expect_refusal "$status" "no display"
+[[ $(head -n 1 "$tmp/refusal.log") == "$(basename "$poterin"): no display found"* ]] ||
+  { cat "$tmp/refusal.log" >&2; fail "something comes before the game's own message without a display"; }
 
 # visible_windows: the ids of poterin's mapped windows, one a line.
 visible_windows() {
