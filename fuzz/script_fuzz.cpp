@@ -52,8 +52,10 @@ std::string Line(const Command& c) {
       return c.text.empty() ? line : line + " " + c.text;
     case Command::Kind::Key:
     case Command::Kind::Type:
-    case Command::Kind::Shot:
       return line + " " + c.text;
+    case Command::Kind::Shot:
+      // Always named, so a file name whose last word names a window reads back whole.
+      return line + " " + c.text + " " + lab::ShotWindowName(static_cast<lab::ShotWindow>(c.a));
     default:
       return line;
   }

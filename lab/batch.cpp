@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/game_dlg.h"
+#include "lab/output.h"
 #include "lab/runner.h"
 #include "res/game_resources.h"
 
@@ -66,7 +67,16 @@ std::string FormatScript(const std::vector<Command>& commands) {
       case Command::Kind::Press: out += "press " + std::to_string(c.a) + "\n"; break;
       case Command::Kind::Key: out += "key " + c.text + "\n"; break;
       case Command::Kind::Type: out += "type " + c.text + "\n"; break;
-      case Command::Kind::Shot: out += "shot " + c.text + "\n"; break;
+      case Command::Kind::Shot: {
+        // The window is named when it is not the main dialog, or when the file's last word
+        // would otherwise be read as one.
+        const ShotWindow window = static_cast<ShotWindow>(c.a);
+        out += "shot " + c.text;
+        if (window != ShotWindow::Main || c.text.find_first_of(" \t\r\v\f") != std::string::npos)
+          out += std::string(" ") + ShotWindowName(window);
+        out += "\n";
+        break;
+      }
       case Command::Kind::About: out += "about\n"; break;
     }
   }
@@ -90,14 +100,6 @@ Command Make(Command::Kind kind, int a = 0, int b = 0, int c = 0) {
   k.b = b;
   k.c = c;
   return k;
-}
-
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
 }
 
 }  // namespace
@@ -224,7 +226,7 @@ BatchResult RunBatch(const BatchOptions& options) {
           std::snprintf(name, sizeof name, "game-%06ld.txt", game);
           path = (std::filesystem::path(options.emitDir) / name).string();
         }
-        if (!WriteFile(path, FormatScript(script))) error = "cannot write " + path;
+        WriteOutput(path, FormatScript(script), &error);
       }
       if (!error.empty()) failed.store(true);  // no use playing on: the same fault would recur
       if (options.fitness)

@@ -1,5 +1,6 @@
 // Where the rows go: to the --csv file, the summary then to stdout; without --csv (or with
-// "-") the rows go to stdout and the summary to stderr, so that a pipe gets a clean CSV.
+// "-") the rows go to stdout and the summary to stderr, so that a pipe gets a clean CSV. Any
+// other output may be "-" instead, one at a time, and the summary then goes to stderr too.
 #include "lab/batch_cli.h"
 
 #include <chrono>
@@ -10,6 +11,9 @@
 
 #include "framework/platform/platform.h"
 #include "lab/merge.h"
+#include "lab/numbers.h"
+#include "lab/options.h"
+#include "lab/output.h"
 #include "lab/plot.h"
 
 namespace lab {
@@ -18,45 +22,36 @@ namespace {
 
 constexpr long kMaxGames = 100000000;
 constexpr long kMaxTicks = 100000000;
+constexpr long kMaxShards = 1000000;
 
 // "K/N" with 1 <= K <= N.
 bool ParseShard(const std::string& s, int* k, int* n) {
-  int a = 0, b = 0;
-  char slash = 0, extra = 0;
-  std::istringstream in(s);
-  if (!(in >> a >> slash >> b) || slash != '/' || (in >> extra)) return false;
-  if (s.find_first_not_of("0123456789/") != std::string::npos) return false;
-  if (b < 1 || a < 1 || a > b) return false;
-  *k = a;
-  *n = b;
+  const size_t slash = s.find('/');
+  long a = 0, b = 0;
+  if (slash == std::string::npos || !ParseLong(s.substr(slash + 1), 1, kMaxShards, &b) ||
+      !ParseLong(s.substr(0, slash), 1, b, &a) || s[0] == '+' || s[slash + 1] == '+')
+    return false;
+  *k = static_cast<int>(a);
+  *n = static_cast<int>(b);
   return true;
 }
 
-// "GAME:FILE", GAME a game index.
-bool ParseGameFile(const std::string& s, long* game, std::string* file) {
-  const size_t colon = s.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
-  if (s.find_first_not_of("0123456789") < colon) return false;
-  *game = std::stol(s.substr(0, colon));
-  *file = s.substr(colon + 1);
-  return true;
-}
-
+// "GAME:FILE": a game index, then a file name. Any text before the first colon that reads
+// as a number (a sign too) is meant as a game, so "-1:x.txt" is refused, not taken for a
+// directory's name.
 bool LooksLikeGameFile(const std::string& s) {
   const size_t colon = s.find(':');
-  return colon != std::string::npos && colon > 0 && s.find_first_not_of("0123456789") == colon;
+  return colon != std::string::npos && colon > 0 && s.find_first_not_of("+-0123456789") == colon;
 }
 
-bool WriteOut(const std::string& path, const std::string& text) {
-  if (path.empty() || path == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+// The game and file of "GAME:FILE"; on failure, why.
+std::string ParseGameFile(const std::string& s, long* game, std::string* file) {
+  const size_t colon = s.find(':');
+  if (!LooksLikeGameFile(s) || colon + 1 >= s.size()) return "wants GAME:FILE, not " + Quoted(s);
+  const std::string why = CheckLong(s.substr(0, colon), 0, kMaxGames - 1, game);
+  if (!why.empty()) return "the game " + why;
+  *file = s.substr(colon + 1);
+  return std::string();
 }
 
 std::string Duration(double seconds) {
@@ -79,64 +74,68 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
   m_options.jobs = fw::platform::UsableCores();
 
   m_batch = app.add_subcommand("batch", "play many games headless on all cores, fed by a built-in policy; one CSV row a game");
-  m_batch->add_option("--games", m_options.games, "games in the whole batch")
-      ->capture_default_str()
-      ->check(CLI::Range(1L, kMaxGames));
-  m_batch->add_option("--seed", m_options.seedBase,
-                      "game k starts at second (BASE + k) mod 86400 of the day; the game seeds from the time of "
-                      "day, so there are only 86400 distinct worlds")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  m_batch->add_option("--ticks", m_options.ticks, "stop a game not cleared after this many ticks")
-      ->capture_default_str()
-      ->check(CLI::Range(0L, kMaxTicks));
+  AddLong(m_batch, "--games", &m_options.games, 1, kMaxGames, "games in the whole batch");
+  AddLong(m_batch, "--seed", &m_options.seedBase, 0, LONG_MAX,
+          "game k starts at second (SEED + k) mod 86400 of the day; the game seeds from the time of day, so there are "
+          "only 86400 distinct worlds");
+  AddLong(m_batch, "--ticks", &m_options.ticks, 0, kMaxTicks, "stop a game not cleared after this many ticks");
   m_batch->add_option("--policy", m_options.policy, "how food is placed: " + [] {
     std::string s;
     for (const std::string& n : PolicyNames()) s += (s.empty() ? "" : ", ") + n;
     return s;
-  }())->capture_default_str()->check(CLI::IsMember(PolicyNames()));
-  m_batch->add_option("--rate", m_options.policyOptions.rate, "random: left clicks per tick on average")
-      ->capture_default_str()
-      ->check(CLI::Range(0.0, 20.0));
-  m_batch->add_option("--jobs,-j", m_options.jobs, "games played at once, one a thread (default: every core this process may use)")
-      ->check(CLI::Range(1, 4096));
+  }())->capture_default_str()->check(CLI::IsMember(PolicyNames()))->type_name("NAME");
+  AddDouble(m_batch, "--rate", &m_options.policyOptions.rate, 0.0, 20.0, "random: left clicks per tick on average");
+  AddInt(m_batch, "--jobs,-j", &m_options.jobs, 1, 4096,
+         "games played at once, one a thread (default: every core this process may use)", false);
   m_batch->add_option("--shard", m_shard,
                       "K/N: play only the K-th of N equal slices of the batch (by game index); join the CSVs "
                       "with merge")
+      ->type_name("K/N")
       ->check([](const std::string& s) {
         int k, n;
-        return Validate(ParseShard(s, &k, &n), "--shard wants K/N with 1 <= K <= N, not \"" + s + "\"");
+        return Validate(ParseShard(s, &k, &n), Quoted(s) + " is not K/N with 1 <= K <= N");
       });
-  m_batch->add_option("--csv", m_csv, "write the rows to FILE ('-' or none: stdout, and the summary to stderr)");
-  m_batch->add_option("--plot", m_plot, "draw the clear counts and the fitness over ticks with gnuplot (.png or .svg)")
+  m_batch->add_option("--csv", m_csv, "write the rows to FILE ('-' or none: stdout, and the summary to stderr)")
+      ->type_name("FILE");
+  m_batch->add_option("--plot", m_plot,
+                      "draw the clear counts and the fitness over ticks with gnuplot (.png or .svg; '-': a PNG to "
+                      "stdout)")
+      ->type_name("FILE")
       ->check([](const std::string& s) {
-        return Validate(PlotFormatKnown(s), "--plot wants a .png or .svg file, not \"" + s + "\"");
+        return Validate(PlotFormatKnown(s), Quoted(s) + " is not a .png or .svg file");
       });
   m_batch->add_option("--curve", m_curve,
                       "write the fitness curve (games at each mean fitness, per sampled tick) as CSV to FILE; "
-                      "merge --curves adds the shards' curves up");
+                      "merge --curves adds the shards' curves up ('-': stdout)")
+      ->type_name("FILE");
   m_batch->add_option("--emit-script", m_emit,
-                      "DIR: write every game's script as DIR/game-NNNNNN.txt; GAME:FILE: only that game's; "
-                      "poterin-lab run replays it to the same result");
-  m_batch->add_option("--trace", m_trace, "GAME:FILE: write that game's per-tick trace")->check([](const std::string& s) {
-    long g;
-    std::string f;
-    return Validate(ParseGameFile(s, &g, &f), "--trace wants GAME:FILE, not \"" + s + "\"");
-  });
+                      "DIR: write every game's script as DIR/game-NNNNNN.txt; GAME:FILE: only that game's "
+                      "('-': stdout); poterin-lab run replays it to the same result")
+      ->type_name("DIR|GAME:FILE");
+  m_batch->add_option("--trace", m_trace, "GAME:FILE: write that game's per-tick trace ('-': stdout)")
+      ->type_name("GAME:FILE");
   m_batch->footer("Policies:\n" + PolicyHelp() +
-                  "\nColumns: game, seed (second of the day), clock, policy, cleared (0/1), count (at the clear or\n"
-                  "the stop), ticks, divisions, matings, meals, scramble_meals, clicks.");
+                  "\nColumns: game, seed (second of the day), clock, policy, cleared (0/1), count (at\n"
+                  "the clear or the stop), ticks, divisions, matings, meals, scramble_meals,\n"
+                  "clicks.\n"
+                  "With --shard the CSV ends in a line \"# shard K/N of G games: R rows, complete\".");
 
   m_merge = app.add_subcommand("merge", "join the CSVs of a batch's shards into the CSV one run of the whole batch writes");
   m_merge->add_option("OUT", m_mergeOut, "the merged CSV ('-': stdout, and the summary to stderr)")->required();
   m_merge->add_option("SHARDS", m_mergeIn, "the shards' CSVs, in any order")->required();
-  m_merge->footer("The shards are the CSVs of batch --shard K/N, each run with the same --games, --seed, --ticks and\n"
-                  "--policy. The merged CSV and its summary are those one run of the whole batch gives.");
-  m_merge->add_option("--curves", m_mergeCurves, "the shards' fitness curves (batch --curve), in any order");
-  m_merge->add_option("--curve", m_mergeCurve, "write the merged fitness curve to FILE");
-  m_merge->add_option("--plot", m_mergePlot, "draw the clear counts, and the fitness curve from --curves, with gnuplot (.png or .svg)")
+  m_merge->footer("The shards are the CSVs of batch --shard K/N, each run with the same --games,\n"
+                  "--seed, --ticks and --policy; every shard must be there, whole (its last line\n"
+                  "says so). The merged CSV and its summary are those one run of the whole batch\n"
+                  "gives.");
+  m_merge->add_option("--curves", m_mergeCurves, "the shards' fitness curves (batch --curve), in any order")
+      ->type_name("FILE");
+  m_merge->add_option("--curve", m_mergeCurve, "write the merged fitness curve to FILE ('-': stdout)")->type_name("FILE");
+  m_merge->add_option("--plot", m_mergePlot,
+                      "draw the clear counts, and the fitness curve from --curves, with gnuplot (.png or .svg; '-': "
+                      "a PNG to stdout)")
+      ->type_name("FILE")
       ->check([](const std::string& s) {
-        return Validate(PlotFormatKnown(s), "--plot wants a .png or .svg file, not \"" + s + "\"");
+        return Validate(PlotFormatKnown(s), Quoted(s) + " is not a .png or .svg file");
       });
 }
 
@@ -149,29 +148,42 @@ int ExperimentCommands::runBatch() {
   if (!m_shard.empty()) ParseShard(m_shard, &o.shard, &o.shards);
   long first = 0, end = 0;
   ShardRange(o.games, o.shard, o.shards, &first, &end);
-  if (end == first) {
-    std::fprintf(stderr, "poterin-lab batch: shard %d/%d of %ld games holds no game\n", o.shard, o.shards, o.games);
+  auto usage = [](const std::string& why) {
+    std::fprintf(stderr, "poterin-lab batch: %s\n", why.c_str());
     return 2;
-  }
+  };
+  if (end == first)
+    return usage("shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + " of " +
+                 std::to_string(o.games) + " games holds no game");
+  auto playedHere = [&](const char* option, long game) {
+    if (game >= first && game < end) return std::string();
+    return std::string(option) + ": game " + std::to_string(game) + " is not played here (games " +
+           std::to_string(first) + ".." + std::to_string(end - 1) + ")";
+  };
   if (!m_emit.empty()) {
     if (LooksLikeGameFile(m_emit)) {
-      ParseGameFile(m_emit, &o.emitGame, &o.emitFile);
-      if (o.emitGame < first || o.emitGame >= end) {
-        std::fprintf(stderr, "poterin-lab batch: --emit-script: game %ld is not played here (games %ld..%ld)\n",
-                     o.emitGame, first, end - 1);
-        return 2;
-      }
+      std::string why = ParseGameFile(m_emit, &o.emitGame, &o.emitFile);
+      why = why.empty() ? playedHere("--emit-script", o.emitGame) : "--emit-script: " + why;
+      if (!why.empty()) return usage(why);
+    } else if (IsStdStream(m_emit)) {
+      return usage("--emit-script -: a directory cannot be stdout; GAME:- writes one game's script there");
     } else {
       o.emitDir = m_emit;
     }
   }
   if (!m_trace.empty()) {
-    ParseGameFile(m_trace, &o.traceGame, &o.traceFile);
-    if (o.traceGame < first || o.traceGame >= end) {
-      std::fprintf(stderr, "poterin-lab batch: --trace: game %ld is not played here (games %ld..%ld)\n", o.traceGame,
-                   first, end - 1);
-      return 2;
-    }
+    std::string why = ParseGameFile(m_trace, &o.traceGame, &o.traceFile);
+    why = why.empty() ? playedHere("--trace", o.traceGame) : "--trace: " + why;
+    if (!why.empty()) return usage(why);
+  }
+  // One output at most on stdout, and no summary mixed into it.
+  const bool rowsToStdout = m_csv.empty() || IsStdStream(m_csv);
+  int toStdout = rowsToStdout ? 1 : 0;
+  for (const std::string* path : {&o.emitFile, &o.traceFile, &m_curve, &m_plot}) {
+    if (!IsStdStream(*path)) continue;
+    if (++toStdout > 1)
+      return usage(std::string("only one output can go to stdout ('-')") +
+                   (rowsToStdout ? "; the rows go there without --csv FILE" : ""));
   }
   std::string gnuplot;
   if (!m_plot.empty() && !FindGnuplot(&gnuplot)) {
@@ -195,64 +207,69 @@ int ExperimentCommands::runBatch() {
     };
   }
 
-  // Rows are written as they come, so an interrupted batch leaves a valid CSV of its first games.
-  const bool toFile = !m_csv.empty() && m_csv != "-";
-  std::FILE* out = toFile ? std::fopen(m_csv.c_str(), "wb") : stdout;
-  if (!out) {
-    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", m_csv.c_str());
+  // Rows are written as they come; a file gets its name only when the batch is done, so an
+  // interrupted batch leaves its rows so far in the temporary file beside it and the old file
+  // (if any) as it was.
+  std::string error;
+  OutputFile out;
+  if (!out.open(rowsToStdout ? "-" : m_csv, &error)) {
+    std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
-  const std::string header = CsvHeader();
-  bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  out.write(CsvHeader());
   std::string line;
+  long rows = 0;
   o.onRow = [&](const GameRow& r) {
     line.clear();
     AppendCsvRow(line, r);
-    written = std::fwrite(line.data(), 1, line.size(), out) == line.size() && written;
-    written = std::fflush(out) == 0 && written;
+    out.write(line);
+    ++rows;
   };
 
   BatchResult result = RunBatch(o);
-  written = (toFile ? std::fclose(out) : std::fflush(out)) == 0 && written;
   if (!result.ok) {
     std::fprintf(stderr, "poterin-lab batch: %s\n", result.error.c_str());
     return 1;
   }
-  if (!written) {
-    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", toFile ? m_csv.c_str() : "the rows to stdout");
+  if (!m_shard.empty()) out.write(ShardLine({o.shard, o.shards, o.games, rows}));
+  if (!out.commit(&error)) {
+    std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
-  if (!m_curve.empty() && !WriteOut(m_curve, CurveCsv(result.fitness))) {
-    std::fprintf(stderr, "poterin-lab batch: cannot write %s\n", m_curve.c_str());
+  if (!m_curve.empty() && !WriteOutput(m_curve, CurveCsv(result.fitness), &error)) {
+    std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
   std::string summary = FormatSummary(Summarize(result.rows));
   if (o.shards > 1) summary = "shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": " + summary;
-  std::fputs(summary.c_str(), toFile ? stdout : stderr);
-  if (!m_plot.empty()) {
-    std::string error;
-    if (!Plot(m_plot, result.rows, &result.fitness, &error)) {
-      std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
-      return 1;
-    }
+  std::fputs(summary.c_str(), toStdout ? stderr : stdout);
+  if (!m_plot.empty() && !Plot(m_plot, result.rows, &result.fitness, &error)) {
+    std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
+    return 1;
   }
+  std::fflush(stdout);
   return 0;
 }
 
 int ExperimentCommands::runMerge() {
   auto read = [](const std::vector<std::string>& paths, std::vector<ShardFile>* files) {
     for (const std::string& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "poterin-lab merge: cannot read %s\n", path.c_str());
+      std::string text, error;
+      if (!ReadInput(path, &text, &error)) {
+        std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
         return false;
       }
-      std::ostringstream s;
-      s << in.rdbuf();
-      files->push_back({path, s.str()});
+      files->push_back({path, std::move(text)});
     }
     return true;
   };
+  int toStdout = 0;
+  for (const std::string* path : {&m_mergeOut, &m_mergeCurve, &m_mergePlot}) {
+    if (IsStdStream(*path) && ++toStdout > 1) {
+      std::fprintf(stderr, "poterin-lab merge: only one output can go to stdout ('-')\n");
+      return 2;
+    }
+  }
   std::vector<ShardFile> shards, curves;
   if (!read(m_mergeIn, &shards) || !read(m_mergeCurves, &curves)) return 2;
   std::vector<GameRow> rows;
@@ -279,19 +296,17 @@ int ExperimentCommands::runMerge() {
   }
   std::string csv = CsvHeader();
   for (const GameRow& r : rows) AppendCsvRow(csv, r);
-  if (!WriteOut(m_mergeOut, csv)) {
-    std::fprintf(stderr, "poterin-lab merge: cannot write %s\n", m_mergeOut.c_str());
+  if (!WriteOutput(m_mergeOut, csv, &error) ||
+      (!m_mergeCurve.empty() && !WriteOutput(m_mergeCurve, CurveCsv(curve), &error))) {
+    std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
     return 1;
   }
-  if (!m_mergeCurve.empty() && !WriteOut(m_mergeCurve, CurveCsv(curve))) {
-    std::fprintf(stderr, "poterin-lab merge: cannot write %s\n", m_mergeCurve.c_str());
-    return 1;
-  }
-  std::fputs(FormatSummary(Summarize(rows)).c_str(), m_mergeOut == "-" ? stderr : stdout);
+  std::fputs(FormatSummary(Summarize(rows)).c_str(), toStdout ? stderr : stdout);
   if (!m_mergePlot.empty() && !Plot(m_mergePlot, rows, &curve, &error)) {
     std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
     return 1;
   }
+  std::fflush(stdout);
   return 0;
 }
 

@@ -149,22 +149,54 @@ void AppendCsvRow(std::string& out, const GameRow& r) {
   out += buf;
 }
 
-bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error) {
+std::string ShardLine(const ShardMark& m) {
+  return "# shard " + std::to_string(m.shard) + "/" + std::to_string(m.shards) + " of " + std::to_string(m.games) +
+         " games: " + std::to_string(m.rows) + " rows, complete\n";
+}
+
+bool ParseShardLine(const std::string& line, ShardMark* mark) {
+  // Read back through the one writer: anything but its exact form is not a shard line.
+  ShardMark m;
+  char tail[16] = {};
+  int used = 0;
+  if (std::sscanf(line.c_str(), "# shard %d/%d of %ld games: %ld rows, %8s%n", &m.shard, &m.shards, &m.games, &m.rows,
+                  tail, &used) != 5)
+    return false;
+  if (m.shard < 1 || m.shard > m.shards || m.games < 1 || m.rows < 0) return false;
+  if (ShardLine(m) != line + "\n") return false;
+  *mark = m;
+  return true;
+}
+
+bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error, ShardMark* mark,
+              bool* hasMark) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  bool marked = false;
   auto fail = [&](const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
+  if (hasMark) *hasMark = false;
   while (std::getline(in, line)) {
     ++number;
+    if (in.eof()) return fail("cut short (the last line has no end)");
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (marked) return fail("a line after the shard's last line");
     if (number == 1) {
       if (line + "\n" != CsvHeader()) return fail("not a batch CSV (the header should be " + CsvHeader().substr(0, CsvHeader().size() - 1) + ")");
       continue;
     }
     if (line.empty()) continue;
+    if (line[0] == '#') {
+      ShardMark m;
+      if (!ParseShardLine(line, &m)) return fail("not a shard's last line (\"# shard K/N of G games: R rows, complete\")");
+      if (mark) *mark = m;
+      if (hasMark) *hasMark = true;
+      marked = true;
+      continue;
+    }
     std::vector<std::string> c = SplitComma(line);
     if (c.size() != kColumnCount) return fail("expected " + std::to_string(kColumnCount) + " columns");
     GameRow r;

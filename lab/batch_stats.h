@@ -76,7 +76,23 @@ std::string FormatSummary(const Summary& s);
 // CSV: a header line, then one line per game in game order.
 std::string CsvHeader();  // with its newline
 void AppendCsvRow(std::string& out, const GameRow& row);
-// Reads a whole CSV as batch writes it; on a bad line false with "line N: what".
-bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error);
+
+// The last line of a shard's CSV (batch --shard K/N): which slice of which batch it holds and
+// how many rows, written once every row is there, so merge can tell a whole shard from one
+// that was cut or lost a row. It is a '#' comment, which gnuplot, pandas (comment='#') and R
+// (comment.char='#') skip; a whole batch's CSV has none.
+struct ShardMark {
+  int shard = 0;  // 1-based
+  int shards = 0;
+  long games = 0;  // in the whole batch
+  long rows = 0;   // in this shard's CSV
+};
+std::string ShardLine(const ShardMark& mark);  // with its newline
+bool ParseShardLine(const std::string& line, ShardMark* mark);
+
+// Reads a whole CSV as batch writes it; on a bad line false with "line N: what". A shard's
+// last line goes to *mark (may be null); *hasMark says whether there was one.
+bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error, ShardMark* mark = nullptr,
+              bool* hasMark = nullptr);
 
 }  // namespace lab

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "lab/bench.h"
 #include "lab/batch_cli.h"
+#include "lab/numbers.h"
+#include "lab/options.h"
+#include "lab/output.h"
 #include "lab/runner.h"
 #include "lab/script.h"
 #include "lab/soak.h"
@@ -18,30 +20,25 @@ namespace lab {
 
 namespace {
 
-// "TICK:FILE.png" of --shot.
-bool ParseShot(const std::string& arg, Shot* shot) {
-  size_t colon = arg.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 >= arg.size()) return false;
-  char* end = nullptr;
-  long tick = std::strtol(arg.c_str(), &end, 10);
-  if (end != arg.c_str() + colon || tick < 1) return false;
-  shot->tick = tick;
-  shot->path = arg.substr(colon + 1);
-  return true;
-}
+constexpr long kShotTickLimit = 100000000;
 
-bool ReadScriptFile(const std::string& path, std::string* text) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    *text = s.str();
-    return true;
+// "TICK:FILE" or "TICK:FILE@WINDOW" of --shot.
+bool ParseShot(const std::string& arg, Shot* shot, std::string* why) {
+  const size_t colon = arg.find(':');
+  if (colon == std::string::npos || colon + 1 >= arg.size()) {
+    *why = "wants TICK:FILE.png or TICK:FILE.png@WINDOW, not " + Quoted(arg);
+    return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
+  *why = CheckLong(arg.substr(0, colon), 0, kShotTickLimit, &shot->tick);
+  if (!why->empty()) {
+    *why = "the tick of " + Quoted(arg) + ": " + *why;
+    return false;
+  }
+  shot->path = arg.substr(colon + 1);
+  shot->window = ShotWindow::Main;
+  const size_t at = shot->path.rfind('@');
+  if (at != std::string::npos && at > 0 && ShotWindowNamed(shot->path.substr(at + 1), &shot->window))
+    shot->path.erase(at);
   return true;
 }
 
@@ -55,10 +52,29 @@ int RunSoakCommand(const SoakOptions& options) {
   return r.ok ? 0 : 1;
 }
 
+// The subcommand the command line chose, "" for none.
+std::string Chosen(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands()) return sub->get_name();
+  return std::string();
+}
+
+// CLI11 says "The following argument was not expected"; say which kind of word it was.
+void ReportExtras(const CLI::App& app, const std::string& program) {
+  const CLI::App* where = &app;
+  for (const CLI::App* sub : app.get_subcommands()) where = sub;
+  for (const std::string& word : where->remaining(true)) {
+    if (word.size() > 1 && word[0] == '-')
+      std::fprintf(stderr, "%s: unknown option %s\n", program.c_str(), Quoted(word).c_str());
+    else
+      std::fprintf(stderr, "%s: unexpected argument %s\n", program.c_str(), Quoted(word).c_str());
+  }
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
   CLI::App app{"poterin-lab: plays the game headless, from scripts, as fast as the machine allows"};
+  app.formatter(std::make_shared<HelpFormatter>());
   app.require_subcommand(1);
 
   app.footer(ScriptHelp());
@@ -67,67 +83,121 @@ int Main(int argc, char** argv) {
   std::vector<std::string> shotArgs;
   CLI::App* run = app.add_subcommand("run", "play a script on the real game, headless, with virtual time");
   run->add_option("SCRIPT", scriptPath, "the script file ('-' reads standard input)")->required();
-  run->add_option("--trace", tracePath, "write one JSON line per tick to FILE");
-  run->add_option("--shot", shotArgs, "TICK:FILE.png: save a screenshot of the main dialog after that tick (repeatable)");
+  run->add_option("--trace", tracePath, "write one JSON line per tick to FILE ('-': stdout)")->type_name("FILE");
+  run->add_option("--shot", shotArgs,
+                  "TICK:FILE.png[@WINDOW]: save a screenshot after that tick (0: before the first tick; "
+                  "FILE '-': stdout) of the main dialog, or of WINDOW: front, score, about or message "
+                  "(repeatable)")
+      ->type_name("TICK:FILE");
   run->footer(ScriptHelp());
 
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
-  check->add_option("SCRIPT", scriptPath, "the script file")->required();
+  check->add_option("SCRIPT", scriptPath, "the script file ('-' reads standard input)")->required();
 
   ExperimentCommands experiments(app);
 
   BenchOptions benchOptions;
   CLI::App* bench = app.add_subcommand("bench", "speed of the simulation steps, the whole tick and games side by side");
-  bench->add_option("--ticks", benchOptions.ticks, "ticks of each measure")->check(CLI::PositiveNumber);
-  bench->add_option("--seed", benchOptions.seed, "seed of the world of each measure");
-  bench->add_option("--repeats", benchOptions.repeats, "repeats of each measure; the best counts")->check(CLI::PositiveNumber);
-  bench->add_option("--batch-ticks", benchOptions.batchTicks, "ticks of each game side by side")->check(CLI::PositiveNumber);
-  bench->add_option("--jobs", benchOptions.batchJobs, "the most threads of games side by side (default: every core)")->check(CLI::PositiveNumber);
+  AddLong(bench, "--ticks", &benchOptions.ticks, 1, 1000000000L, "ticks of each measure");
+  AddUint32(bench, "--seed", &benchOptions.seed, "seed of the world of each measure");
+  AddInt(bench, "--repeats", &benchOptions.repeats, 1, 1000, "repeats of each measure; the best counts");
+  AddLong(bench, "--batch-ticks", &benchOptions.batchTicks, 1, 1000000000L, "ticks of each game side by side");
+  AddInt(bench, "--jobs", &benchOptions.batchJobs, 1, 4096, "the most threads of games side by side (default: every core)",
+         false);
 
   SoakOptions soakOptions;
   CLI::App* soak = app.add_subcommand("soak", "the real game under random clicks, every world invariant checked after every tick");
-  soak->add_option("--ticks", soakOptions.ticks, "ticks to run")->check(CLI::PositiveNumber);
-  soak->add_option("--seed", soakOptions.seed, "seeds the clicks and sets the clock that seeds the game");
+  AddLong(soak, "--ticks", &soakOptions.ticks, 1, 2000000000L, "ticks to run");
+  AddUint32(soak, "--seed", &soakOptions.seed, "seeds the clicks and sets the clock that seeds the game");
 
+  // A first word that is no option and no subcommand is a mistyped subcommand.
+  std::string names;
+  bool known = false;
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+    known = known || (argc >= 2 && sub->get_name() == argv[1]);
+  }
+  if (argc >= 2 && argv[1][0] != '-' && !known) {
+    std::fprintf(stderr, "poterin-lab: unknown subcommand %s (the subcommands: %s; see poterin-lab --help)\n",
+                 Quoted(argv[1]).c_str(), names.c_str());
+    return 2;
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
+    const std::string sub = Chosen(app);
+    const std::string program = sub.empty() ? "poterin-lab" : "poterin-lab " + sub;
+    if (dynamic_cast<const CLI::ExtrasError*>(&e))
+      ReportExtras(app, program);
+    else
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+    std::fprintf(stderr, "(%s --help lists what it takes)\n", program.c_str());
+    return 2;
   }
   if (experiments.parsed()) return experiments.run();
 
   if (bench->parsed()) return RunBench(benchOptions, stdout);
   if (soak->parsed()) return RunSoakCommand(soakOptions);
 
+  const char* program = check->parsed() ? "poterin-lab check" : "poterin-lab run";
   std::string text, error;
-  if (!ReadScriptFile(scriptPath, &text)) {
-    std::fprintf(stderr, "poterin-lab: cannot read %s\n", scriptPath.c_str());
+  if (!ReadInput(scriptPath, &text, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 2;
   }
   Script script;
   if (!ParseScript(text, &script, &error)) {
-    std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", IsStdStream(scriptPath) ? "standard input" : scriptPath.c_str(), error.c_str());
     return 2;
   }
   if (check->parsed()) return 0;
 
   RunOptions options;
   options.tracePath = tracePath;
+  int toStdout = IsStdStream(tracePath) ? 1 : 0;
   for (const std::string& a : shotArgs) {
     Shot shot;
-    if (!ParseShot(a, &shot)) {
-      std::fprintf(stderr, "poterin-lab run: --shot wants TICK:FILE.png with TICK >= 1, not \"%s\"\n", a.c_str());
+    std::string why;
+    if (!ParseShot(a, &shot, &why)) {
+      std::fprintf(stderr, "%s: --shot %s\n", program, why.c_str());
       return 2;
     }
+    toStdout += IsStdStream(shot.path) ? 1 : 0;
     options.shots.push_back(shot);
   }
-  RunResult result = RunScript(script, options);
+  for (const Command& c : script.commands)
+    if (c.kind == Command::Kind::Shot && IsStdStream(c.text)) ++toStdout;
+  if (toStdout > 1) {
+    std::fprintf(stderr, "%s: only one output can go to stdout ('-')\n", program);
+    return 2;
+  }
+  const RunResult result = RunScript(script, options);
+  // Whatever went to stdout stays clean: the result line goes to stderr then.
+  std::FILE* summary = toStdout ? stderr : stdout;
+  int status = 0;
+  for (const std::string& m : result.messages) {
+    std::fprintf(stderr, "%s: the game showed a message box: %s\n", program, m.c_str());
+    status = 1;
+  }
   if (!result.ok) {
-    std::fprintf(stderr, "poterin-lab run: %s\n", result.error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, result.error.c_str());
     return 1;
   }
-  std::printf("ticks %ld, count %d, %s\n", result.ticks, result.count, result.cleared ? "cleared" : "not cleared");
-  return 0;
+  for (const Shot& s : result.missedShots) {
+    std::fprintf(stderr, "%s: --shot %ld:%s: the run ended after tick %ld; no screenshot written\n", program, s.tick,
+                 s.path.c_str(), result.ticks);
+    status = 1;
+  }
+  std::fprintf(summary, "ticks %ld, count %d, %s\n", result.ticks, result.count, result.cleared ? "cleared" : "not cleared");
+  if (!result.messages.empty())
+    std::fprintf(stderr, "%s: the run failed: the game reported %zu fault%s\n", program, result.messages.size(),
+                 result.messages.size() == 1 ? "" : "s");
+  std::fflush(stdout);
+  return status;
 }
 
 }  // namespace lab

@@ -24,15 +24,68 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
     GameRow row;
     size_t file;
   };
+  if (shards.empty()) {
+    *error = "no shard given";
+    return false;
+  }
   std::vector<Sourced> all;
+  // Each shard says which slice of which batch it is and how many rows it holds; together they
+  // must be every slice once.
+  std::vector<ShardMark> marks;
+  std::vector<const std::string*> slices;  // by slice, the shard that holds it
   for (size_t f = 0; f < shards.size(); ++f) {
     std::vector<GameRow> part;
     std::string why;
-    if (!ParseCsv(shards[f].text, &part, &why)) {
-      *error = shards[f].name + ": " + why;
+    ShardMark mark;
+    bool marked = false;
+    const std::string& name = shards[f].name;
+    if (!ParseCsv(shards[f].text, &part, &why, &mark, &marked)) {
+      *error = name + ": " + why;
       return false;
     }
+    if (!marked) {
+      *error = name + ": no last line \"# shard K/N of G games: R rows, complete\": cut short, or not the CSV of a "
+               "batch --shard";
+      return false;
+    }
+    if (f > 0 && (mark.shards != marks[0].shards || mark.games != marks[0].games)) {
+      *error = name + " is from another batch than " + shards[0].name + " (shard " + std::to_string(mark.shard) + "/" +
+               std::to_string(mark.shards) + " of " + std::to_string(mark.games) + " games, not of " +
+               std::to_string(marks[0].shards) + " shards of " + std::to_string(marks[0].games) + ")";
+      return false;
+    }
+    if (f == 0) slices.assign(static_cast<size_t>(mark.shards), nullptr);
+    const std::string slice = std::to_string(mark.shard) + "/" + std::to_string(mark.shards);
+    if (const std::string* other = slices[static_cast<size_t>(mark.shard - 1)]) {
+      *error = name + " and " + *other + " are both shard " + slice + " (a shard given twice?)";
+      return false;
+    }
+    slices[static_cast<size_t>(mark.shard - 1)] = &name;
+    long first = 0, end = 0;
+    ShardRange(mark.games, mark.shard, mark.shards, &first, &end);
+    if (static_cast<long>(part.size()) != mark.rows || mark.rows != end - first) {
+      *error = name + " holds " + std::to_string(part.size()) + " rows; shard " + slice + " of " +
+               std::to_string(mark.games) + " games has " + std::to_string(end - first) + " (a row lost?)";
+      return false;
+    }
+    for (size_t k = 0; k < part.size(); ++k) {
+      if (part[k].game != first + static_cast<long>(k)) {
+        *error = name + ": game " + std::to_string(part[k].game) + " where shard " + slice + " holds game " +
+                 std::to_string(first + static_cast<long>(k));
+        return false;
+      }
+    }
+    marks.push_back(mark);
     for (const GameRow& r : part) all.push_back({r, f});
+  }
+  for (size_t k = 0; k < slices.size(); ++k) {
+    if (!slices[k]) {
+      long first = 0, end = 0;
+      ShardRange(marks[0].games, static_cast<int>(k) + 1, marks[0].shards, &first, &end);
+      *error = "shard " + std::to_string(k + 1) + "/" + std::to_string(marks[0].shards) + " (games " +
+               std::to_string(first) + ".." + std::to_string(end - 1) + ") is missing";
+      return false;
+    }
   }
   std::stable_sort(all.begin(), all.end(), [](const Sourced& a, const Sourced& b) { return a.row.game < b.row.game; });
 

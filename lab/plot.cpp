@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "framework/platform/platform.h"
+#include "lab/output.h"
 
 namespace lab {
 
@@ -128,6 +129,7 @@ struct TempDir {
 }  // namespace
 
 bool PlotFormatKnown(const std::string& path) {
+  if (IsStdStream(path)) return true;  // a PNG
   const std::string e = Extension(path);
   return e == ".png" || e == ".svg";
 }
@@ -142,7 +144,7 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
     *error = "a plot is a .png or a .svg, not " + path;
     return false;
   }
-  const bool png = Extension(path) == ".png";
+  const bool png = IsStdStream(path) || Extension(path) == ".png";
 
   TempDir dir;
   const std::string folder = fw::platform::CreateTempFolder("poterin-plot-");
@@ -219,14 +221,9 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
     return false;
   }
   if (!RunGnuplot(gnuplot, dir.path, error)) return false;
-  std::error_code ec;
-  std::filesystem::copy_file(dir.path / (png ? "plot.png" : "plot.svg"), path,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    *error = "cannot write " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
+  std::string picture;
+  if (!ReadInput((dir.path / (png ? "plot.png" : "plot.svg")).string(), &picture, error)) return false;
+  return WriteOutput(path, picture, error);
 }
 
 }  // namespace lab

@@ -207,10 +207,11 @@ const std::vector<std::string>& PolicyNames() {
 std::string PolicyHelp() {
   return "  none      places no food\n"
          "  random    left clicks anywhere on the field, --rate a tick on average\n"
-         "  guide     plain food just ahead of every creature that has none near, and a lure\n"
-         "            between the two nearest creatures ready to mate\n"
-         "  scramble  as guide, and every 50 ticks a scramble food (right click) just ahead of\n"
-         "            the least fit creature while it is less fit than the fittest\n";
+         "  guide     plain food just ahead of every creature that has none near, and a\n"
+         "            lure between the two nearest creatures ready to mate\n"
+         "  scramble  as guide, and every 50 ticks a scramble food (right click) just\n"
+         "            ahead of the least fit creature while it is less fit than the\n"
+         "            fittest\n";
 }
 
 std::unique_ptr<Policy> MakePolicy(const std::string& name, std::uint32_t seed, const PolicyOptions& options) {

@@ -7,10 +7,14 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
+#include "app/about_dlg.h"
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/headless/headless.h"
+#include "framework/window.h"
+#include "lab/output.h"
 #include "lab/trace.h"
 #include "res/game_resources.h"
 #include "scores/score_dlg.h"
@@ -26,6 +30,7 @@ class LabDialog : public CGameDlg {
   std::function<void()> beforeTick;
   std::function<void()> afterTick;
   long tick = 0;
+  bool inTick = false;  // while a tick runs (a score dialog of a clear opens inside it)
 
   void OnLabStart() {
     const bool newGame = !m_paused;
@@ -34,7 +39,9 @@ class LabDialog : public CGameDlg {
   }
   void OnTimer(UINT nIDEvent) {
     if (nIDEvent == kTickTimer && beforeTick) beforeTick();
+    inTick = nIDEvent == kTickTimer;
     CGameDlg::OnTimer(nIDEvent);
+    inTick = false;
     if (nIDEvent == kTickTimer) {
       ++tick;
       if (afterTick) afterTick();
@@ -116,9 +123,12 @@ class Driver {
   Driver(const Script& script, const RunOptions& options, LabDialog& dlg,
          fw::headless::HeadlessBackend& backend, RunResult& result)
       : m_options(options), m_dlg(dlg), m_b(backend), m_in(backend), m_result(result),
-        m_pending(script.commands.begin(), script.commands.end()) {}
+        m_pending(script.commands.begin(), script.commands.end()) {
+    for (const Shot& shot : options.shots) m_shots.push_back({shot, false, false});
+  }
 
   void operator()(std::uint64_t /*deadline*/) {
+    noteMessageBoxes();
     takeDueShots();
     if (CScoreDlg* score = fw::headless::FindWindow<CScoreDlg>()) {
       // No tick runs behind the board; its time is not taken from the ticks still to run.
@@ -153,17 +163,96 @@ class Driver {
 
   bool failed() const { return !m_result.ok; }
 
-  // Screenshots wait until the tick's last paints are done (the count box repaints after
-  // the tick's data exchange), so they show what a player sees between two ticks.
-  void shotDue(const std::string& path) { m_dueShots.push_back(path); }
+  // Screenshots after a tick wait until the tick's last paints are done (the count box
+  // repaints after the tick's data exchange), so they show what a player sees between two
+  // ticks.
+  void tickDone(long tick) {
+    for (PendingShot& p : m_shots)
+      if (p.shot.tick == tick) p.due = true;
+  }
+  // The world as Start and the clicks before the first tick left it.
+  void firstTickBegins() {
+    if (m_dlg.tick != 0) return;
+    for (PendingShot& p : m_shots)
+      if (p.shot.tick == 0) p.due = true;
+    takeDueShots();
+  }
   void takeDueShots() {
-    for (const std::string& path : m_dueShots) {
-      if (!fw::headless::SavePng(fw::headless::Snapshot(&m_dlg), path)) fail("cannot write " + path);
+    for (PendingShot& p : m_shots) {
+      if (p.taken) continue;
+      // A dialog that opens inside its tick is taken while it is open.
+      const bool open = m_dlg.inTick && m_dlg.tick + 1 == p.shot.tick && p.shot.window != ShotWindow::Main &&
+                        shotWindow(p.shot.window);
+      if (!p.due && !open) continue;
+      p.taken = true;
+      CWnd* w = shotWindow(p.shot.window);
+      std::string error;
+      if (!w) {
+        fail("after tick " + std::to_string(p.shot.tick) + " " + Describe(p.shot.window) + " is not open: nothing written to " +
+             p.shot.path);
+      } else if (!SaveShot(w, p.shot.path, &error)) {
+        fail(error);
+      }
     }
-    m_dueShots.clear();
+  }
+  // The shots whose tick never came.
+  void missedShots(std::vector<Shot>* missed) const {
+    for (const PendingShot& p : m_shots)
+      if (!p.taken) missed->push_back(p.shot);
   }
 
  private:
+  struct PendingShot {
+    Shot shot;
+    bool due;
+    bool taken;
+  };
+
+  static std::string Describe(ShotWindow window) {
+    switch (window) {
+      case ShotWindow::Main: return "the main dialog";
+      case ShotWindow::Front: return "a window in front";
+      case ShotWindow::Score: return "the score dialog";
+      case ShotWindow::About: return "the About box";
+      case ShotWindow::Message: return "a message box";
+    }
+    return "the window";
+  }
+
+  CWnd* shotWindow(ShotWindow window) {
+    switch (window) {
+      case ShotWindow::Main: return &m_dlg;
+      case ShotWindow::Front: return front();
+      case ShotWindow::Score: return fw::headless::FindWindow<CScoreDlg>();
+      case ShotWindow::About: return fw::headless::FindWindow<CAboutDlg>();
+      case ShotWindow::Message: {
+        std::vector<CWnd*> all = fw::headless::TopLevelWindows();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+          if (fw::headless::IsMessageBox(*it)) return *it;
+        return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  static bool SaveShot(CWnd* w, const std::string& path, std::string* error) {
+    std::string png;
+    if (!fw::headless::EncodePng(fw::headless::Snapshot(w), &png)) {
+      *error = "cannot write " + path + ": the window has no picture";
+      return false;
+    }
+    return WriteOutput(path, png, error);
+  }
+
+  // Every message box the game shows is reported, once: it is how the game tells of a fault.
+  void noteMessageBoxes() {
+    for (CWnd* w : fw::headless::TopLevelWindows()) {
+      if (!fw::headless::IsMessageBox(w) || !w->m_hWnd) continue;
+      if (m_boxesSeen.insert(w->m_hWnd->backendId).second)
+        m_result.messages.push_back(fw::headless::MessageBoxText(w));
+    }
+  }
+
   void fail(const std::string& why) {
     if (m_result.ok) {
       m_result.ok = false;
@@ -199,10 +288,16 @@ class Driver {
       case Command::Kind::Press: m_in.press(front(), c.a); break;
       case Command::Kind::Key: m_in.key(KeyCode(c.text)); break;
       case Command::Kind::Type: m_in.text(c.text); break;
-      case Command::Kind::Shot:
-        if (!fw::headless::SavePng(fw::headless::Snapshot(&m_dlg), c.text))
-          fail("line " + std::to_string(c.line) + ": cannot write " + c.text);
+      case Command::Kind::Shot: {
+        const ShotWindow window = static_cast<ShotWindow>(c.a);
+        CWnd* w = shotWindow(window);
+        std::string error;
+        if (!w)
+          fail("line " + std::to_string(c.line) + ": " + Describe(window) + " is not open: nothing written to " + c.text);
+        else if (!SaveShot(w, c.text, &error))
+          fail("line " + std::to_string(c.line) + ": " + error);
         break;
+      }
       case Command::Kind::About:
         m_dlg.PostMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
         break;
@@ -224,7 +319,13 @@ class Driver {
         m_entryStep = 2;
         return;
       case 2:
-        if (!m_entryName.empty()) m_in.text(m_entryName);
+        // An empty name is a name too: the entry is the count and the stops alone.
+        if (m_entryName.empty()) {
+          m_in.press(score, IDC_ENTER);
+          m_entryStep = 0;
+          return;
+        }
+        m_in.text(m_entryName);
         m_entryStep = 3;
         return;
       case 3:
@@ -259,6 +360,12 @@ class Driver {
       m_in.key(VK_ESCAPE);
       return;
     }
+    // No tick ran: the dialog as it stands is the one before the first tick.
+    if (m_result.totalTicks == 0) {
+      for (PendingShot& p : m_shots)
+        if (p.shot.tick == 0) p.due = true;
+      takeDueShots();
+    }
     m_dlg.EndDialog(IDOK);
   }
 
@@ -273,40 +380,33 @@ class Driver {
   std::string m_entryName;
   int m_entryStep = 0;
   CScoreDlg* m_scoreSeen = nullptr;
-  std::vector<std::string> m_dueShots;
+  std::vector<PendingShot> m_shots;
+  std::set<fw::WindowId> m_boxesSeen;
 };
 
 // Trace lines are gathered and written in large pieces.
 class TraceFile {
  public:
-  bool open(const std::string& path) {
-    m_file = std::fopen(path.c_str(), "wb");
-    return m_file != nullptr;
-  }
-  ~TraceFile() { close(); }
-  bool close() {
-    bool ok = flush();
-    if (m_file && std::fclose(m_file) != 0) ok = false;
-    m_file = nullptr;
-    return ok;
+  bool open(const std::string& path, std::string* error) { return m_out.open(path, error); }
+  // Puts the whole trace in place; false with *error when any part of it failed.
+  bool commit(std::string* error) {
+    if (!m_out.isOpen()) return true;
+    flush();
+    return m_out.commit(error);
   }
   void add(long tick, const CGameDlg& dlg) {
-    if (!m_file) return;
+    if (!m_out.isOpen()) return;
     AppendTraceLine(m_buffer, tick, dlg);
-    if (m_buffer.size() > (1u << 20)) m_ok = flush() && m_ok;
+    if (m_buffer.size() > (1u << 20)) flush();
   }
-  bool ok() const { return m_ok; }
 
  private:
-  bool flush() {
-    if (!m_file || m_buffer.empty()) return true;
-    bool ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+  void flush() {
+    m_out.write(m_buffer);
     m_buffer.clear();
-    return ok;
   }
-  std::FILE* m_file = nullptr;
+  OutputFile m_out;
   std::string m_buffer;
-  bool m_ok = true;
 };
 
 }  // namespace
@@ -320,22 +420,25 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   backend.setLocalTime(options.startHour, options.startMinute, options.startSecond);
 
   TraceFile trace;
-  if (!options.tracePath.empty() && !trace.open(options.tracePath)) {
+  std::string traceError;
+  if (!options.tracePath.empty() && !trace.open(options.tracePath, &traceError)) {
     result.ok = false;
-    result.error = "cannot write the trace " + options.tracePath;
+    result.error = traceError;
     fw::SetBackend(nullptr);
     return result;
   }
   {
     LabDialog dlg;
     Driver driver(script, options, dlg, backend, result);
-    if (options.beforeTick) dlg.beforeTick = [&] { options.beforeTick(dlg.tick + 1, dlg); };
+    dlg.beforeTick = [&] {
+      driver.firstTickBegins();
+      if (options.beforeTick) options.beforeTick(dlg.tick + 1, dlg);
+    };
     dlg.afterTick = [&] {
       ++result.totalTicks;
       if (dlg.m_cleared && result.clearTick == 0) result.clearTick = dlg.tick;
       trace.add(dlg.tick, dlg);
-      for (const Shot& s : options.shots)
-        if (s.tick == dlg.tick) driver.shotDue(s.path);
+      driver.tickDone(dlg.tick);
       if (options.onTick) options.onTick(dlg.tick, dlg);
     };
     backend.setTimeLimit(0);
@@ -345,16 +448,15 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
       result.error = "the main dialog could not be created";
     }
     fw::headless::SetDriver(nullptr);
+    driver.missedShots(&result.missedShots);
     result.ticks = dlg.tick;
     result.count = dlg.m_count;
     result.cleared = dlg.m_cleared != FALSE;
     fw::ResetThreadState();
   }
-  if (!trace.close() || !trace.ok()) {
-    if (result.ok) {
-      result.ok = false;
-      result.error = "cannot write the trace " + options.tracePath;
-    }
+  if (!trace.commit(&traceError) && result.ok) {
+    result.ok = false;
+    result.error = traceError;
   }
   fw::SetBackend(nullptr);
   return result;

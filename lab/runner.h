@@ -14,13 +14,17 @@ class CGameDlg;
 namespace lab {
 
 struct Shot {
-  long tick;
-  std::string path;
+  long tick;          // after this tick of the game; 0: just before its first tick
+  std::string path;   // "-": standard output
+  ShotWindow window = ShotWindow::Main;
 };
 
 struct RunOptions {
   std::string tracePath;         // one JSON line per tick; empty for none
-  std::vector<Shot> shots;       // screenshots of the main dialog after these ticks
+  // Screenshots after these ticks, each taken once. A window other than the main dialog may
+  // also be taken while it is open during its tick (the score dialog of a clear opens inside
+  // the tick that cleared the game).
+  std::vector<Shot> shots;
   int startHour = 0;             // virtual local time of day when the run begins
   int startMinute = 0;
   int startSecond = 0;
@@ -44,6 +48,8 @@ struct RunResult {
   bool cleared = false;   // m_cleared at the end
   long clearTick = 0;     // tick of the current game in which it was cleared, 0 if never
   int scoreDialogs = 0;   // score dialogs that opened (clears and "score")
+  std::vector<std::string> messages;  // the text of every message box the game showed
+  std::vector<Shot> missedShots;      // shots whose tick never came
 };
 
 RunResult RunScript(const Script& script, const RunOptions& options);

@@ -76,7 +76,7 @@ constexpr Form kForms[] = {
     {"press", Command::Kind::Press, "press ID"},
     {"key", Command::Kind::Key, "key NAME"},
     {"type", Command::Kind::Type, "type TEXT"},
-    {"shot", Command::Kind::Shot, "shot FILE.png"},
+    {"shot", Command::Kind::Shot, "shot FILE.png [WINDOW]"},
     {"about", Command::Kind::About, "about"},
 };
 
@@ -89,7 +89,7 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
   for (const Form& f : kForms)
     if (w[0] == f.word) form = &f;
   if (!form) {
-    *why = "unknown command \"" + w[0] + "\"";
+    *why = "unknown command " + Quoted(w[0]);
     return false;
   }
   c->kind = form->kind;
@@ -119,7 +119,7 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
       if (w.size() != 2) return usage();
       c->text = w[1];
       if (KeyCode(w[1]) == 0) {
-        *why = "unknown key \"" + w[1] + "\"";
+        *why = "unknown key " + Quoted(w[1]);
         return false;
       }
       return true;
@@ -127,10 +127,22 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
       c->text = rest;
       return true;
     case Command::Kind::Type:
-    case Command::Kind::Shot:
       if (rest.empty()) return usage();
       c->text = rest;
       return true;
+    case Command::Kind::Shot: {
+      if (rest.empty()) return usage();
+      // A last word that names a window is the window; the file name may hold blanks.
+      ShotWindow window = ShotWindow::Main;
+      const size_t blank = rest.find_last_of(kBlanks);
+      if (w.size() >= 3 && ShotWindowNamed(w.back(), &window)) {
+        c->text = rest.substr(0, rest.find_last_not_of(kBlanks, blank) + 1);
+      } else {
+        c->text = rest;
+      }
+      c->a = static_cast<int>(window);
+      return true;
+    }
   }
   return usage();
 }
@@ -143,9 +155,23 @@ unsigned KeyCode(const std::string& name) {
   return 0;
 }
 
+bool ShotWindowNamed(const std::string& name, ShotWindow* window) {
+  for (size_t k = 0; k < sizeof kShotWindowNames / sizeof kShotWindowNames[0]; ++k) {
+    if (name == kShotWindowNames[k]) {
+      *window = static_cast<ShotWindow>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* ShotWindowName(ShotWindow window) { return kShotWindowNames[static_cast<size_t>(window)]; }
+
 bool ParseScript(const std::string& text, Script* script, std::string* error) {
   script->commands.clear();
-  std::istringstream in(text);
+  // An editor's UTF-8 byte-order mark is no part of the first command.
+  constexpr char kBom[] = "\xEF\xBB\xBF";
+  std::istringstream in(text.compare(0, 3, kBom) == 0 ? text.substr(3) : text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -168,22 +194,28 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
 
 const char* ScriptHelp() {
   return R"(Script: one command a line; blank lines and text after '#' are ignored.
-  clock HH:MM:SS   set the virtual local time of day (default 00:00:00); it advances
-                   100 ms per timer period run by "tick". Start seeds from it.
+  clock HH:MM:SS   set the virtual local time of day (default 00:00:00); it
+                   advances 100 ms per timer period. Start seeds from it.
   start            press "スタート" (ignored while it is disabled)
-  tick N           let N timer periods of 100 ms pass; while the game runs each is a tick
+  tick N           let N timer periods of 100 ms pass; while a game runs each is
+                   a tick
   left X Y         left click at main-dialog client pixel (X, Y), between ticks
   right X Y        right click at main-dialog client pixel (X, Y)
   cursor X Y       move the cursor to (X, Y) without clicking
-  score            press "スコア" (ignored while disabled); the dialog is closed with "閉じる"
-  entry [NAME]     when the next game is cleared, type NAME into the score dialog and press
-                   "登録" before it is closed (without it the dialog is just closed)
+  score            press "スコア" (ignored while disabled); the board is then
+                   closed with "閉じる"
+  entry [NAME]     at the next clear, type NAME (none: the empty name) into the
+                   score dialog and press "登録" before it is closed
+                   (without "entry" the dialog is just closed)
   press ID         press the control with this id in the window in front
-  key NAME         send a key to the window in front: enter escape tab space backspace
-                   delete left right up down home end
+  key NAME         send a key to the window in front: enter escape tab space
+                   backspace delete left right up down home end
   type TEXT        type TEXT into the focused control of the window in front
-  shot FILE.png    save a screenshot of the main dialog now
-  about            choose the About item of the system menu (the game goes on behind it)
+  shot FILE [WIN]  save a PNG of a window now ('-': to stdout); WIN is main (the
+                   default), front (the window in front), score, about or
+                   message
+  about            choose the About item of the system menu (the game goes on
+                   behind it)
 )";
 }
 

@@ -20,7 +20,7 @@ struct Command {
     Press,   // press ID         press control ID of the window in front (a)
     Key,     // key NAME         a key to the window in front (text: enter, escape, tab, ...)
     Type,    // type TEXT        type TEXT into the focused control (text)
-    Shot,    // shot FILE.png    screenshot of the main dialog now (text)
+    Shot,    // shot FILE [WIN]  screenshot of a window now (text; a: a ShotWindow)
     About,   // about            choose the About item of the system menu
   };
   Kind kind = Kind::Start;
@@ -30,6 +30,14 @@ struct Command {
   int c = 0;
   std::string text;
 };
+
+// The windows a screenshot can show: the main dialog, the window in front, or the first open
+// one of a kind.
+enum class ShotWindow { Main, Front, Score, About, Message };
+constexpr const char* kShotWindowNames[] = {"main", "front", "score", "about", "message"};
+// False when the name is none of kShotWindowNames.
+bool ShotWindowNamed(const std::string& name, ShotWindow* window);
+const char* ShotWindowName(ShotWindow window);
 
 struct Script {
   std::vector<Command> commands;

@@ -76,7 +76,10 @@ PixelImage ClientSnapshot(CWnd* wnd);
 COLORREF PixelAt(CWnd* wnd, int x, int y);
 // Where wnd's client corner lies in its top-level framebuffer.
 CPoint ClientOrigin(CWnd* wnd);
+// SavePng writes straight to path (and never removes it when a write fails); EncodePng gives
+// the file's bytes, for a caller that puts them in place itself.
 bool SavePng(const PixelImage& image, const std::string& path);
+bool EncodePng(const PixelImage& image, std::string* bytes);
 bool LoadPng(const std::string& path, PixelImage* image);
 // Pixels that differ (transparency ignored); -1 when the sizes differ.
 long CountDifferences(const PixelImage& a, const PixelImage& b);

@@ -1,13 +1,15 @@
 // PNG files of framebuffers (8-bit RGB), through libpng's simplified interface.
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/headless/headless.h"
 
 namespace fw::headless {
 
-bool SavePng(const PixelImage& image, const std::string& path) {
+bool EncodePng(const PixelImage& image, std::string* bytes) {
+  bytes->clear();
   if (image.width <= 0 || image.height <= 0) return false;
   std::vector<unsigned char> rgb(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
   for (size_t i = 0; i < image.pixels.size() && i * 3 + 2 < rgb.size(); ++i) {
@@ -22,9 +24,33 @@ bool SavePng(const PixelImage& image, const std::string& path) {
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr);
+  // The first call asks for the size, the second fills the buffer.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr) || size == 0) {
+    png_image_free(&png);
+    return false;
+  }
+  bytes->resize(size);
+  const int ok = png_image_write_to_memory(&png, &(*bytes)[0], &size, 0, rgb.data(), 0, nullptr);
   png_image_free(&png);
-  return ok != 0;
+  if (!ok) {
+    bytes->clear();
+    return false;
+  }
+  bytes->resize(size);
+  return true;
+}
+
+// libpng's own file writer removes its output when a write fails, even a device it did not
+// make; this one only writes.
+bool SavePng(const PixelImage& image, const std::string& path) {
+  std::string bytes;
+  if (!EncodePng(image, &bytes)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
 }
 
 bool LoadPng(const std::string& path, PixelImage* image) {

@@ -78,7 +78,9 @@ TEST(BatchCommand, PlotsToPngAndSvg) {
   std::string gnuplot;
   if (!lab::FindGnuplot(&gnuplot)) GTEST_SKIP() << "gnuplot is not installed";
   TempDir dir;
-  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "60", "--csv", "b.csv", "--curve", "c.csv", "--plot", "b.png"}), 0);
+  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "60", "--shard", "1/1", "--csv", "b.csv", "--curve", "c.csv",
+                 "--plot", "b.png"}),
+            0);
   const std::string png = Slurp("b.png");
   ASSERT_GT(png.size(), 1000u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));

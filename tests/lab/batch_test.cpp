@@ -76,7 +76,8 @@ TEST(Batch, ShardsMergeIntoTheWholeBatch) {
     o.shards = 3;
     const lab::BatchResult part = lab::RunBatch(o);
     ASSERT_TRUE(part.ok) << part.error;
-    shards.push_back({"shard" + std::to_string(k), Csv(part.rows)});
+    shards.push_back({"shard" + std::to_string(k),
+                      Csv(part.rows) + lab::ShardLine({k, 3, 7, static_cast<long>(part.rows.size())})});
     curves.push_back({"curve" + std::to_string(k), lab::CurveCsv(part.fitness)});
   }
   std::vector<lab::GameRow> merged;
@@ -210,7 +211,7 @@ TEST(Batch, StopsAtTheFirstScriptItCannotWrite) {
   o.onRow = [&](const lab::GameRow&) { ++rows; };
   const lab::BatchResult r = lab::RunBatch(o);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "cannot write " + o.emitFile);
+  EXPECT_EQ(r.error.rfind("cannot write " + o.emitFile + ": ", 0), 0u) << r.error;
   EXPECT_EQ(rows, 3);  // the games before it; none from it on
   o.emitGame = -1;
   o.emitDir = (dir.path() / "scripts").string();

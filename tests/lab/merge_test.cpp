@@ -2,6 +2,7 @@
 // that would not be the CSV of one whole batch.
 #include <gtest/gtest.h>
 
+#include "lab/batch.h"
 #include "lab/merge.h"
 
 namespace {
@@ -21,10 +22,21 @@ std::string Csv(std::initializer_list<long> games, long base = 100, const char* 
   return out;
 }
 
+// Slice k of n of a batch of `total` games, as batch --shard writes it: the rows, then the
+// line that says the shard is whole.
+std::string Shard(int k, int n, long total, long base = 100, const char* policy = "guide", long limit = 500) {
+  long first = 0, end = 0;
+  lab::ShardRange(total, k, n, &first, &end);
+  std::string out = lab::CsvHeader();
+  for (long g = first; g < end; ++g) out += Csv({g}, base, policy, limit).substr(lab::CsvHeader().size());
+  return out + lab::ShardLine({k, n, total, end - first});
+}
+
 TEST(Merge, PutsTheShardsRowsInGameOrder) {
   std::vector<lab::GameRow> rows;
   std::string error;
-  ASSERT_TRUE(lab::MergeShards({{"c", Csv({4, 5})}, {"a", Csv({0, 1})}, {"b", Csv({2, 3})}}, &rows, &error)) << error;
+  ASSERT_TRUE(lab::MergeShards({{"c", Shard(3, 3, 6)}, {"a", Shard(1, 3, 6)}, {"b", Shard(2, 3, 6)}}, &rows, &error))
+      << error;
   ASSERT_EQ(rows.size(), 6u);
   for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].game, static_cast<long>(k));
   std::string merged = lab::CsvHeader();
@@ -35,27 +47,44 @@ TEST(Merge, PutsTheShardsRowsInGameOrder) {
 TEST(Merge, SeedsMayWrapAroundTheDay) {
   std::vector<lab::GameRow> rows;
   std::string error;
-  EXPECT_TRUE(lab::MergeShards({{"a", Csv({0, 1}, 86399)}, {"b", Csv({2}, 86399)}}, &rows, &error)) << error;
+  EXPECT_TRUE(lab::MergeShards({{"a", Shard(1, 2, 3, 86399)}, {"b", Shard(2, 2, 3, 86399)}}, &rows, &error)) << error;
 }
 
 TEST(Merge, RefusesWhatIsNotOneWholeBatch) {
+  const std::string a = Shard(1, 2, 4);
+  const std::string header = lab::CsvHeader();
+  const std::string mark = lab::ShardLine({1, 2, 4, 2});
+  const std::string rows = a.substr(0, a.size() - mark.size());
+  const std::string firstRow = rows.substr(0, rows.find('\n', header.size()) + 1);
   struct Case {
     std::vector<lab::ShardFile> shards;
     const char* error;
   } cases[] = {
-      {{{"a", Csv({0, 1})}, {"b", Csv({1, 2})}}, "game 1 is in a and in b"},
-      {{{"a", Csv({0, 1})}, {"c", Csv({4, 5})}}, "games 2..3 are missing"},
-      {{{"b", Csv({2, 3})}}, "games 0..1 are missing"},
-      {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 100, "none")}}, "b is from another batch than a"},
-      {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 200)}}, "b is from another batch than a"},
-      {{{"a", Csv({0, 1})}, {"b", Csv({2, 3}, 100, "guide", 600)}}, "b is from another batch than a (another --ticks)"},
-      {{{"a", Csv({0})}, {"junk", "hello\n"}}, "junk: line 1: not a batch CSV"},
+      {{{"a", a}, {"b", a}}, "b and a are both shard 1/2 (a shard given twice?)"},
+      {{{"a", Shard(1, 3, 6)}, {"c", Shard(3, 3, 6)}}, "shard 2/3 (games 2..3) is missing"},
+      {{{"b", Shard(2, 2, 4)}}, "shard 1/2 (games 0..1) is missing"},
+      {{{"a", a}, {"b", Shard(2, 2, 4, 100, "none")}}, "b is from another batch than a"},
+      {{{"a", a}, {"b", Shard(2, 2, 4, 200)}}, "b is from another batch than a"},
+      {{{"a", a}, {"b", Shard(2, 2, 4, 100, "guide", 600)}}, "b is from another batch than a (another --ticks)"},
+      {{{"a", a}, {"b", Shard(2, 2, 6)}}, "b is from another batch than a (shard 2/2 of 6 games"},
+      {{{"a", Shard(1, 1, 1)}, {"junk", "hello\n"}}, "junk: line 1: not a batch CSV"},
+      // Short, cut or unfinished: the header alone, a row lost, the last line cut anywhere.
+      {{{"a", header}}, "a: no last line"},
+      {{{"a", header + mark}}, "a holds 0 rows; shard 1/2 of 4 games has 2 (a row lost?)"},
+      {{{"a", firstRow + mark}}, "a holds 1 rows; shard 1/2 of 4 games has 2 (a row lost?)"},
+      {{{"a", rows}}, "a: no last line"},
+      {{{"a", a.substr(0, a.size() - 1)}}, "a: line 4: cut short"},
+      {{{"a", rows.substr(0, rows.size() - 2)}}, "a: line 3: cut short"},
+      {{{"a", rows + lab::ShardLine({1, 2, 4, 3})}}, "a holds 2 rows; shard 1/2 of 4 games has 2"},
+      {{{"a", Csv({0, 2}) + mark}}, "a: game 2 where shard 1/2 holds game 1"},
+      {{{"a", a + "0,100,00:01:40,guide,1,0,0,0,0,0,0,0\n"}}, "a: line 5: a line after the shard's last line"},
+      {{{"a", rows + "# a note\n"}}, "a: line 4: not a shard's last line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    std::vector<lab::GameRow> rows;
+    std::vector<lab::GameRow> merged;
     std::string error;
-    EXPECT_FALSE(lab::MergeShards(c.shards, &rows, &error));
+    EXPECT_FALSE(lab::MergeShards(c.shards, &merged, &error));
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
 }

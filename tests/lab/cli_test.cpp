@@ -1,0 +1,171 @@
+// The lab's command line as a user meets it: every bad input is refused with its status and a
+// message that says what is wrong; the help fits a terminal and shows the defaults.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "lab/cli.h"
+#include "lab/options.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome Lab(std::vector<std::string> args) {
+  args.insert(args.begin(), "poterin-lab");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = lab::Main(static_cast<int>(args.size()), argv.data());
+  std::cout.flush();
+  std::fflush(stdout);
+  Outcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  return o;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* kScript = "clock 12:00:00\nstart\ntick 5\n";
+
+TEST(LabCommandLine, BadInputsAreRefusedInWords) {
+  TempDir dir;
+  std::ofstream("s.txt") << kScript;
+  std::filesystem::create_directory("folder");
+  std::ofstream("whole.csv") << "game,seed,clock,policy,cleared,count,ticks,divisions,matings,meals,scramble_meals,clicks\n"
+                             << "0,0,00:00:00,guide,1,5,5,0,0,0,0,0\n";
+  std::ofstream("nul.txt") << std::string("start\nju\0mp 3\n", 14);
+  std::ofstream("long.txt") << std::string(10 << 20, 'x') << "\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"frob"}, 2, "poterin-lab: unknown subcommand \"frob\""},
+      {{"batch", "--bogus"}, 2, "poterin-lab batch: unknown option \"--bogus\""},
+      {{"run", "s.txt", "extra"}, 2, "poterin-lab run: unexpected argument \"extra\""},
+      {{"batch", "--games", "abc"}, 2, "poterin-lab batch: --games: \"abc\" is not a number"},
+      {{"batch", "--games", "0"}, 2, "--games: 0 is out of range: from 1 to 100000000"},
+      {{"batch", "--ticks", "1.5"}, 2, "--ticks: \"1.5\" is not a whole number (from 0 to 100000000)"},
+      {{"batch", "--seed", "99999999999999999999"}, 2, "--seed: 99999999999999999999 is out of range: 0 or more"},
+      {{"batch", "--seed", "-1"}, 2, "--seed: -1 is out of range: 0 or more"},
+      {{"batch", "--rate", "nan"}, 2, "--rate: \"nan\" is not a number"},
+      {{"batch", "--rate", "inf"}, 2, "--rate: \"inf\" is not a number"},
+      {{"batch", "--rate", "21"}, 2, "--rate: 21 is out of range: from 0 to 20"},
+      {{"batch", "--jobs", "0"}, 2, "--jobs: 0 is out of range: from 1 to 4096"},
+      {{"batch", "--shard", "1-3"}, 2, "--shard: \"1-3\" is not K/N with 1 <= K <= N"},
+      {{"batch", "--games", "3", "--trace", "99999999999999999999:t.jsonl"}, 2,
+       "--trace: the game 99999999999999999999 is out of range: from 0 to 99999999"},
+      {{"batch", "--games", "3", "--emit-script", "99999999999999999999:x.txt"}, 2,
+       "--emit-script: the game 99999999999999999999 is out of range"},
+      {{"batch", "--games", "3", "--emit-script", "-1:x.txt"}, 2, "--emit-script: the game -1 is out of range"},
+      {{"batch", "--games", "3", "--emit-script", "5:x.txt"}, 2, "--emit-script: game 5 is not played here (games 0..2)"},
+      {{"batch", "--games", "3", "--emit-script", "-"}, 2, "--emit-script -: a directory cannot be stdout"},
+      {{"batch", "--games", "1", "--curve", "-"}, 2, "only one output can go to stdout ('-')"},
+      {{"batch", "--games", "1", "--csv", "b.csv", "--curve", "-", "--trace", "0:-"}, 2, "only one output can go"},
+      {{"bench", "--ticks", "0"}, 2, "poterin-lab bench: --ticks: 0 is out of range: from 1 to 1000000000"},
+      {{"soak", "--seed", "x"}, 2, "poterin-lab soak: --seed: \"x\" is not a number"},
+      {{"run", "folder"}, 2, "poterin-lab run: folder is a directory, not a file"},
+      {{"check", "folder"}, 2, "poterin-lab check: folder is a directory, not a file"},
+      {{"run", "missing.txt"}, 2, "poterin-lab run: cannot read missing.txt: No such file or directory"},
+      {{"run", "/dev/zero"}, 2, "poterin-lab run: /dev/zero is larger than 256 MB"},
+      {{"run", "nul.txt"}, 2, "nul.txt: line 2: unknown command \"ju\\x00mp\""},
+      {{"check", "long.txt"}, 2, "long.txt: line 1: unknown command \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" (cut; "
+                                 "10485760 bytes)"},
+      {{"run", "s.txt", "--shot", "x:a.png"}, 2, "--shot the tick of \"x:a.png\": \"x\" is not a number"},
+      {{"run", "s.txt", "--shot", "-1:a.png"}, 2, "-1 is out of range: from 0 to 100000000"},
+      {{"run", "s.txt", "--shot", "3"}, 2, "--shot wants TICK:FILE.png or TICK:FILE.png@WINDOW, not \"3\""},
+      {{"run", "s.txt", "--trace", "-", "--shot", "3:-"}, 2, "only one output can go to stdout ('-')"},
+      {{"run", "s.txt", "--shot", "99:late.png"}, 1, "--shot 99:late.png: the run ended after tick 5; no screenshot"},
+      {{"run", "s.txt", "--shot", "3:folder"}, 1, "cannot write folder: it is a directory"},
+      {{"merge", "out.csv", "whole.csv"}, 2, "merge: whole.csv: no last line \"# shard K/N of G games: R rows, complete\""},
+      {{"merge", "out.csv", "folder"}, 2, "merge: folder is a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const Outcome o = Lab(c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_LT(o.err.size(), 1000u);  // a bad line is shown cut, never whole
+  }
+  EXPECT_FALSE(std::filesystem::exists("out.csv"));
+  EXPECT_FALSE(std::filesystem::exists("late.png"));
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+  EXPECT_FALSE(std::filesystem::exists("-1:x.txt"));
+}
+
+TEST(LabCommandLine, HelpFitsEightyColumnsAndShowsDefaults) {
+  for (const char* sub : {"", "run", "check", "batch", "merge", "bench", "soak"}) {
+    SCOPED_TRACE(sub);
+    std::vector<std::string> args;
+    if (*sub) args.push_back(sub);
+    args.push_back("--help");
+    const Outcome o = Lab(args);
+    EXPECT_EQ(o.status, 0);
+    ASSERT_GT(o.out.size(), 100u);
+    std::istringstream lines(o.out);
+    for (std::string l; std::getline(lines, l);) EXPECT_LE(lab::DisplayWidth(l), 80u) << l;
+  }
+  const std::string batch = Lab({"batch", "--help"}).out;
+  for (const char* shown : {"--games N", "(default: 100)", "(default: 9998)", "(default: guide)", "(default: 0.1)"})
+    EXPECT_NE(batch.find(shown), std::string::npos) << shown;
+  EXPECT_NE(Lab({"bench", "--help"}).out.find("(default: 100000)"), std::string::npos);
+}
+
+TEST(LabCommandLine, DashIsStdoutAndTheSummaryNeverMixesIn) {
+  TempDir dir;
+  std::ofstream("s.txt") << kScript;
+  // The trace alone on stdout; the result line goes to stderr.
+  Outcome o = Lab({"run", "s.txt", "--trace", "-"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("{\"tick\":1,", 0), 0u);
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 5);
+  EXPECT_NE(o.err.find("ticks 5, count 5"), std::string::npos);
+
+  o = Lab({"run", "s.txt", "--shot", "2:-"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+  // batch: the rows in a file, the curve on stdout, the summary on stderr.
+  o = Lab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--curve", "-"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("tick,f0.0,", 0), 0u);
+  EXPECT_EQ(o.out.find("games 2"), std::string::npos);
+  EXPECT_NE(o.err.find("games 2, cleared"), std::string::npos);
+  o = Lab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--trace", "1:-"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 20);
+  o = Lab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--emit-script", "0:-"});
+  EXPECT_EQ(o.out.rfind("clock 00:00:00\nstart\n", 0), 0u);
+  // Without --csv the rows are stdout's, and only they.
+  o = Lab({"batch", "--games", "2", "--ticks", "20"});
+  EXPECT_EQ(o.out, Slurp("b.csv"));
+}
+
+TEST(LabCommandLine, AScriptRunsWithAByteOrderMark) {
+  TempDir dir;
+  std::ofstream("bom.txt") << "\xEF\xBB\xBF" << kScript;
+  const Outcome o = Lab({"run", "bom.txt"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "ticks 5, count 5, not cleared\n");
+}
+
+}  // namespace
