@@ -38,6 +38,7 @@ class OutputFile {
   std::string m_target;  // where the file goes (a symbolic link followed)
   std::string m_temp;    // empty when written directly
   int m_fd = -1;
+  bool m_replaces = false;  // the temporary file takes the place of an existing file
   bool m_ok = true;
   int m_errno = 0;
 };
