@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ int CFileException::OsErrorToCause(int osError) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:
     case EROFS:
     case EEXIST: return accessDenied;
     case EBADF: return invalidFile;
@@ -122,7 +124,8 @@ CFile::~CFile() {
 BOOL CFile::Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError) {
   if (m_fd >= 0) Close();
   m_name = fileName;
-  int flags = 0;
+  // Never waits: a FIFO opens at once instead of until someone opens its other end.
+  int flags = fw::platform::kOpenNoWait;
   if (nOpenFlags & modeReadWrite) {
     flags |= O_RDWR;
   } else if (nOpenFlags & modeWrite) {
@@ -138,6 +141,15 @@ BOOL CFile::Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError) {
   if (fd < 0) {
     const int err = errno;
     if (throwOnError) fail(err, CFileException::opOpen);
+    return FALSE;
+  }
+  // A file is what is stored on a disk. A FIFO, a socket or a device (a name linked to
+  // /dev/zero reads without end) is refused as a file this program cannot use.
+  fw::platform::FileKind kind;
+  unsigned long long size;
+  if (fw::platform::Describe(fd, &kind, &size) == 0 && kind == fw::platform::FileKind::Other) {
+    fw::CurrentFileSystem().close(fd);
+    if (throwOnError) fail(ENXIO, CFileException::opOpen);
     return FALSE;
   }
   m_fd = fd;
@@ -183,6 +195,14 @@ void CFile::Flush() {
     // Pipes, sockets and some special files cannot be synced and need not be.
     if (err != EINVAL && err != EROFS) fail(err, CFileException::opWrite);
   }
+}
+
+ULONGLONG CFile::GetLength() const {
+  if (m_fd < 0) fail(EBADF);
+  fw::platform::FileKind kind;
+  unsigned long long size;
+  if (fw::platform::Describe(m_fd, &kind, &size) < 0) fail(errno);
+  return size;
 }
 
 void CFile::SetLength(UINT newLength) {
@@ -243,32 +263,52 @@ void SyncFolder(const std::string& folder) {
   fs.close(fd);
 }
 
-// The whole content of a file; FALSE when there is no such file.
-BOOL ReadWhole(const char* path, std::vector<unsigned char>* content) {
-  CFile file;
+// Opens the file for reading; FALSE when there is no such file.
+BOOL OpenExisting(const char* path, CFile* file) {
   try {
-    file.Open(path, CFile::modeRead | CFile::typeBinary, true);
+    file->Open(path, CFile::modeRead | CFile::typeBinary, true);
   } catch (const CFileException& e) {
     if (e.m_cause == CFileException::fileNotFound) return FALSE;
     throw;
   }
-  unsigned char chunk[4096];
-  while (const UINT got = file.Read(chunk, sizeof chunk)) content->insert(content->end(), chunk, chunk + got);
-  file.Close();
   return TRUE;
 }
 
-// After a failed overwrite: the old content as it was, as far as the device still lets us.
-// The failure the caller throws is the first one, so any later one is kept quiet.
-void PutBack(const char* path, BOOL existed, const std::vector<unsigned char>& old) {
+// What a new content is made of: a head, then what is left of a file open for reading, from
+// where it stands up to the length it had (so a file that grows meanwhile cannot keep the
+// copy going), a piece at a time.
+struct Content {
+  const void* head;
+  UINT headSize;
+  CFile* rest = nullptr;
+  ULONGLONG restSize = 0;
+
+  void WriteTo(CFile& out) const {
+    out.Write(head, headSize);
+    std::vector<unsigned char> chunk(rest && restSize ? 64 * 1024 : 0);
+    for (ULONGLONG left = restSize; rest && left > 0;) {
+      const UINT want = static_cast<UINT>(left < chunk.size() ? left : chunk.size());
+      const UINT got = rest->Read(chunk.data(), want);
+      if (got == 0) break;
+      out.Write(chunk.data(), got);
+      left -= got;
+    }
+  }
+};
+
+// After a failed overwrite: the old start of the file and its old length, as far as the
+// device still lets us. The failure the caller throws is the first one, so any later one is
+// kept quiet.
+void PutBack(const char* path, BOOL existed, const std::vector<unsigned char>& oldHead, ULONGLONG oldLength) {
   try {
     if (!existed) {
       CFile::Remove(path);
       return;
     }
     CFile file(path, CFile::modeWrite | CFile::typeBinary);
-    file.Write(old.data(), static_cast<UINT>(old.size()));
-    file.SetLength(static_cast<UINT>(old.size()));
+    file.Write(oldHead.data(), static_cast<UINT>(oldHead.size()));
+    // The whole old file was read back: the failed write may have made it longer.
+    if (oldLength == oldHead.size()) file.SetLength(static_cast<UINT>(oldLength));
     file.Flush();
     file.Close();
   } catch (const CFileException&) {
@@ -276,63 +316,98 @@ void PutBack(const char* path, BOOL existed, const std::vector<unsigned char>& o
 }
 
 // Writing over the file itself cannot be all or nothing against a crash, but it can be
-// against a failure: the old content is read first and written back when the new one fails
-// part way, so that a refused save leaves what was there.
+// against a failure: the bytes about to be overwritten are read first and written back when
+// the new ones fail part way, so that a refused save leaves what was there. Only the head is
+// written: the rest of the file is already in its place.
 void OverwriteInPlace(const char* path, const void* data, UINT size) {
-  std::vector<unsigned char> old;
-  const BOOL existed = ReadWhole(path, &old);
+  std::vector<unsigned char> oldHead(size);
+  ULONGLONG oldLength = 0;
+  CFile old;
+  const BOOL existed = OpenExisting(path, &old);
+  if (existed) {
+    oldLength = old.GetLength();
+    oldHead.resize(old.Read(oldHead.data(), size));
+    old.Close();
+  } else {
+    oldHead.clear();
+  }
   CFile file(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::typeBinary);
   try {
     file.Write(data, size);
     file.Flush();
     file.Close();
   } catch (const CFileException&) {
-    PutBack(path, existed, old);
+    PutBack(path, existed, oldHead, oldLength);
     throw;
   }
+}
+
+// Makes content the whole of the file at target (links already followed): a new file beside
+// it, synced and renamed over it, or in place when the folder takes no new file.
+void Swap(const std::string& target, const Content& content) {
+  // The file must take writing as it is: a board made read-only stays as it is, exactly as
+  // an overwrite in place would have found it. No file yet is fine.
+  {
+    CFile probe;
+    try {
+      probe.Open(target.c_str(), CFile::modeWrite | CFile::typeBinary, true);
+    } catch (const CFileException& e) {
+      if (e.m_cause != CFileException::fileNotFound) throw;
+    }
+  }
+  const std::string temp = target + ".tmp";
+  // A temporary file still there is what a crash left: stale.
+  CurrentFileSystem().unlink(temp.c_str());
+  CFile out;
+  try {
+    out.Open(temp.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::typeBinary, true);
+  } catch (const CFileException& e) {
+    if (e.m_cause != CFileException::accessDenied) throw;
+    OverwriteInPlace(target.c_str(), content.head, content.headSize);
+    return;
+  }
+  try {
+    content.WriteTo(out);
+    out.Flush();
+    out.Close();
+    platform::CopyPermissions(target.c_str(), temp.c_str());
+    CFile::Rename(temp.c_str(), target.c_str());
+  } catch (const CFileException&) {
+    CurrentFileSystem().unlink(temp.c_str());
+    throw;
+  }
+  SyncFolder(FolderOf(target));
 }
 
 }  // namespace
 
 void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
-  // The file the name stands for, through any symbolic links, so that the new content
-  // replaces the file and not the link.
-  const std::string target = platform::ResolvedPath(fileName);
-  const std::string temp = target + ".tmp";
   try {
-    // The file must take writing as it is: a board made read-only stays as it is, exactly as
-    // an overwrite in place would have found it. No file yet is fine.
-    {
-      CFile probe;
-      try {
-        probe.Open(target.c_str(), CFile::modeWrite | CFile::typeBinary, true);
-      } catch (const CFileException& e) {
-        if (e.m_cause != CFileException::fileNotFound) throw;
-      }
-    }
-    // A temporary file still there is what a crash left: stale.
-    CurrentFileSystem().unlink(temp.c_str());
-    CFile out;
-    try {
-      out.Open(temp.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::typeBinary, true);
-    } catch (const CFileException& e) {
-      if (e.m_cause != CFileException::accessDenied) throw;
-      OverwriteInPlace(target.c_str(), data, size);
-      return;
-    }
-    try {
-      out.Write(data, size);
-      out.Flush();
-      out.Close();
-      platform::CopyPermissions(target.c_str(), temp.c_str());
-      CFile::Rename(temp.c_str(), target.c_str());
-    } catch (const CFileException&) {
-      CurrentFileSystem().unlink(temp.c_str());
-      throw;
-    }
-    SyncFolder(FolderOf(target));
+    Swap(platform::ResolvedPath(fileName), Content{data, size});
   } catch (CFileException& e) {
     // The player knows the file by the name the program gave it, not by its temporary one.
+    e.m_strFileName = fileName;
+    throw;
+  }
+}
+
+void UpdateFile(LPCTSTR fileName, UINT headSize,
+                const std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>& change) {
+  try {
+    const std::string target = platform::ResolvedPath(fileName);
+    CFile old;
+    std::vector<unsigned char> head(headSize);
+    ULONGLONG rest = 0;
+    if (OpenExisting(target.c_str(), &old)) {
+      const ULONGLONG length = old.GetLength();
+      head.resize(old.Read(head.data(), headSize));
+      if (length > head.size()) rest = length - head.size();
+    } else {
+      head.clear();
+    }
+    const std::vector<unsigned char> fresh = change(head);
+    Swap(target, Content{fresh.data(), static_cast<UINT>(fresh.size()), &old, rest});
+  } catch (CFileException& e) {
     e.m_strFileName = fileName;
     throw;
   }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/cstring.h"
 #include "framework/wintypes.h"
@@ -73,12 +75,16 @@ class CFile {
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // With throwOnError false returns FALSE instead of throwing.
+  // With throwOnError false returns FALSE instead of throwing. Never waits for the other end
+  // of a FIFO; a FIFO, a socket or a device is refused (accessDenied): only files on a disk,
+  // and folders, open.
   BOOL Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError = false);
   // Returns the bytes read (fewer at the end of the file).
   UINT Read(void* buf, UINT nCount);
   void Write(const void* buf, UINT nCount);
   void Flush();
+  // The file's size in bytes.
+  ULONGLONG GetLength() const;
   // Cuts the file to newLength bytes, or extends it with zeros.
   void SetLength(UINT newLength);
   void Close();
@@ -97,10 +103,16 @@ namespace fw {
 // Makes data the whole content of fileName so that a failure or a crash at any moment leaves
 // either the old content or the new, never a mix: the data goes to a temporary file beside it
 // (fileName + ".tmp"), is synced, and is renamed over it. A file that cannot be opened for
-// writing is left alone (the failure is thrown), a symbolic link is followed, and the old
+// writing is left alone (the failure is thrown), a symbolic link is followed (also one to a
+// name where no file is yet, which is then made there), and the old
 // file's permissions are kept; other names linked to the old file keep the old content. When the folder takes no new file, fileName is overwritten from its start in place
 // instead, the only way left (an old content longer than data then keeps its end); a failure
 // there puts the old content back, and only a crash during that very write can leave a mix.
 // Throws CFileException naming fileName.
 void ReplaceFile(LPCTSTR fileName, const void* data, UINT size);
+// Changes the first headSize bytes of fileName in the same way: change gets what they hold
+// now (fewer bytes when the file is shorter, none when there is no file) and gives the new
+// head; the rest of the file follows it unchanged, copied a piece at a time, never read whole.
+void UpdateFile(LPCTSTR fileName, UINT headSize,
+                const std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>& change);
 }  // namespace fw

@@ -8,6 +8,7 @@
 typedef int BOOL;
 typedef unsigned int UINT;
 typedef std::uint32_t DWORD;
+typedef std::uint64_t ULONGLONG;
 typedef std::uint8_t BYTE;
 typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;

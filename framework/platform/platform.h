@@ -27,6 +27,14 @@ int Truncate(int fd, long length);
 // The flag that opens a folder so that Sync makes its list of names durable; 0 where a
 // folder cannot be opened so, and need not be (a replace is durable by itself there).
 extern const int kOpenFolder;
+// The flag that opens a FIFO at once instead of waiting for its other end; reading and
+// writing a file on a disk are the same with it. 0 where opening never waits.
+extern const int kOpenNoWait;
+
+// What an open descriptor is: a file on a disk, a folder, or anything else (a FIFO, a
+// socket, a device), and its size in bytes.
+enum class FileKind { Regular, Folder, Other };
+int Describe(int fd, FileKind* kind, unsigned long long* size);
 
 // Takes an advisory exclusive lock on an open file, waiting while another process holds
 // it; Unlock, closing the descriptor or the end of the process releases it, so a process
@@ -44,8 +52,9 @@ int Rename(const char* from, const char* to);
 // and made by nobody else (O_EXCL); its name goes to *path. The file's mode is the usual
 // one for new files.
 int CreateUnique(const char* target, std::string* path);
-// The file a name stands for through any symbolic links; the name as given when it does
-// not resolve (no such file yet) or the system has no such links.
+// The file a name stands for through any symbolic links: a link to a name where no file is
+// yet leads to that name, where the file is then to be made. The name as given when it is no
+// link or the system has no such links.
 std::string ResolvedPath(const char* name);
 // Gives to the permissions of from, as far as the system has them; nothing when from is
 // missing.

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -218,6 +220,13 @@ TEST_F(CFileTest, FailuresThrowTheirCauseErrnoAndMessage) {
          f.Close();
        },
        CFileException::diskFull, ENOSPC, "ディスクがいっぱいのため、seiseki.sco に書き込めません。"},
+      // Neither waits for a writer or a reader at the other end, nor reads a device without end.
+      {"FIFO read", [](FaultyFileSystem&) { mkfifo("seiseki.sco", 0644); }, readOne,
+       CFileException::accessDenied, ENXIO, "seiseki.sco にアクセスできません。"},
+      {"FIFO written", [](FaultyFileSystem&) { mkfifo("seiseki.sco", 0644); }, writeOne,
+       CFileException::accessDenied, ENXIO, "seiseki.sco にアクセスできません。"},
+      {"a device read", [](FaultyFileSystem&) { symlink("/dev/zero", "seiseki.sco"); }, readOne,
+       CFileException::accessDenied, ENXIO, "seiseki.sco にアクセスできません。"},
       {"path through a file", [](FaultyFileSystem&) { WriteAll("plain", "p"); },
        [] { CFile f("plain/seiseki.sco", kRead); }, CFileException::badPath, ENOTDIR,
        "plain/seiseki.sco のパスが正しくありません。"},
@@ -307,6 +316,55 @@ TEST_F(ReplaceFileTest, ReplacesTheFileBehindASymbolicLink) {
   ASSERT_EQ(lstat("link", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadAll("real"), "new");
+}
+
+TEST_F(ReplaceFileTest, ALinkToNoFileYetGetsItsFileMade) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(symlink("sub/real", "link"), 0);
+  ASSERT_EQ(symlink("link", "link2"), 0);
+  fw::ReplaceFile("link2", "new", 3);
+  struct stat st;
+  ASSERT_EQ(lstat("link", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat("link2", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadAll("sub/real"), "new");
+
+  // A loop of links leads nowhere.
+  ASSERT_EQ(symlink("loop", "loop"), 0);
+  try {
+    fw::ReplaceFile("loop", "new", 3);
+    ADD_FAILURE() << "no exception";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_cause, CFileException::badPath);
+  }
+  ASSERT_EQ(lstat("loop", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(ReplaceFileTest, UpdateChangesTheHeadAndCopiesTheRest) {
+  const std::string rest(200000, 'r');
+  WriteAll("board", "headREST" + rest);
+  unsigned long largestRead = 0;
+  fs.onRead = [&](int fd, void* buf, unsigned long n) {
+    largestRead = std::max(largestRead, n);
+    return ::read(fd, buf, n);
+  };
+  std::string seen;
+  fw::UpdateFile("board", 4, [&](const std::vector<unsigned char>& head) {
+    seen.assign(head.begin(), head.end());
+    return std::vector<unsigned char>{'N', 'E', 'W', '!', '!'};
+  });
+  EXPECT_EQ(seen, "head");
+  EXPECT_TRUE(ReadAll("board") == "NEW!!REST" + rest);
+  EXPECT_LE(largestRead, 65536u);
+
+  // No file yet: the head is empty and the file is made.
+  fw::UpdateFile("fresh", 640, [&](const std::vector<unsigned char>& head) {
+    EXPECT_TRUE(head.empty());
+    return std::vector<unsigned char>{'a'};
+  });
+  EXPECT_EQ(ReadAll("fresh"), "a");
 }
 
 TEST_F(ReplaceFileTest, FailureAtAnyStepLeavesTheOldContentWhole) {

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fw::platform {
 
@@ -26,6 +27,15 @@ int Sync(int fd) { return ::fsync(fd); }
 int Truncate(int fd, long length) { return ::ftruncate(fd, length); }
 
 const int kOpenFolder = O_DIRECTORY;
+const int kOpenNoWait = O_NONBLOCK;
+
+int Describe(int fd, FileKind* kind, unsigned long long* size) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  *kind = S_ISREG(st.st_mode) ? FileKind::Regular : S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Other;
+  *size = static_cast<unsigned long long>(st.st_size);
+  return 0;
+}
 
 int LockExclusive(int fd) {
   int r;
@@ -62,12 +72,25 @@ int CreateUnique(const char* target, std::string* path) {
 }
 
 std::string ResolvedPath(const char* name) {
-  if (char* real = ::realpath(name, nullptr)) {
-    std::string path(real);
-    std::free(real);
-    return path;
+  // Link by link rather than realpath, which fails on a link to a name where no file is yet:
+  // that name is where the file belongs.
+  std::string path = name;
+  // As many links as the system itself follows before it gives up with ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
+    const std::string next(target.data(), static_cast<std::size_t>(n));
+    if (next[0] == '/') {
+      path = next;
+    } else {
+      const std::string::size_type slash = path.rfind('/');
+      path = slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+    }
   }
-  return name;
+  return path;
 }
 
 void CopyPermissions(const char* from, const char* to) {
