@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = (data[0] << 8 | data[1]) % 10050 - 25;
   const std::string name(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  const std::string entry = scores::MakeEntry(count, name);
-  const std::string bytes = scores::ToCp932(entry);
+  const std::string bytes = scores::MakeEntry(count, name);
   Require(bytes.size() == static_cast<std::size_t>(scores::kTextBytes), "an entry is 31 CP932 bytes");
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", count < 0 ? 0 : count > 9999 ? 9999 : count);
@@ -29,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(bytes.substr(8) == cut + std::string(scores::kNameBytes - cut.size(), ' '),
           "the name is the whole characters of what was typed that fit, then spaces");
 
-  const std::vector<unsigned char> image = scores::BuildScoreFile({entry});
-  const std::vector<std::string> read = scores::ParseScoreFile(image.data(), image.size());
-  Require(read.size() == 1 && read[0] == entry, "an entry reads back as it was made");
+  const std::vector<unsigned char> image = scores::BuildBoard({bytes});
+  Require(scores::ReadRecords(image.data(), image.size()) == std::vector<std::string>{bytes},
+          "an entry reads back as it was made");
+  const std::vector<std::string> shown = scores::ParseScoreFile(image.data(), image.size());
+  Require(shown.size() == 1 && scores::ToCp932(shown[0]) == bytes, "the list shows the entry as it was typed");
   return 0;
 }

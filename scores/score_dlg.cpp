@@ -2,6 +2,7 @@
 // opened and closed inside one handler; a failure other than a missing file escapes as a
 // CFileException, which the framework reports while the dialog stays open. Saving creates the
 // file when there is none and replaces the board whole, so the file is never left half new.
+// The list shows UTF-8; the file keeps every record's bytes as they were read.
 #include "scores/score_dlg.h"
 
 #include "framework/file.h"
@@ -52,13 +53,13 @@ BOOL CScoreDlg::OnInitDialog() {
 void CScoreDlg::OnEnterScore() {
   CString name;
   m_nameEdit.GetWindowText(name);
-  const CString entry(scores::MakeEntry(m_score, name.str()));
+  m_newRecord = scores::MakeEntry(m_score, name.str());
   // With a full list the last entry, the highest count, makes room; with fewer than 20
   // there is no item 19 and nothing goes.
   m_scoreList.DeleteString(scores::kRecords - 1);
-  m_scoreList.AddString(entry);
+  m_scoreList.AddString(scores::FromCp932(m_newRecord).c_str());
   SaveScores();
-  // Show what the file now holds, characters that CP932 could not keep included.
+  // Show what the file now holds, entries another game saved meanwhile included.
   for (int i = 0; i < scores::kRecords; ++i) m_scoreList.DeleteString(0);
   LoadScores();
   GetDlgItem(IDC_ENTER)->EnableWindow(FALSE);
@@ -66,6 +67,7 @@ void CScoreDlg::OnEnterScore() {
 
 void CScoreDlg::OnClear() {
   for (int i = 0; i < scores::kRecords; ++i) m_scoreList.DeleteString(0);
+  m_newRecord.clear();
   SaveScores();
 }
 
@@ -81,27 +83,12 @@ void CScoreDlg::LoadScores() {
 }
 
 void CScoreDlg::SaveScores() {
-  std::vector<std::string> texts;
-  const int count = m_scoreList.GetCount();
-  for (int i = 0; i < count && i < scores::kRecords; ++i) {
-    CString text;
-    m_scoreList.GetText(i, text);
-    texts.push_back(text.str());
-  }
-  std::vector<unsigned char> bytes = scores::BuildScoreFile(texts);
+  // The change goes to the board as the file holds it now, not as this dialog last read it:
+  // another game may have saved since. Every other record is written back as the bytes it
+  // was read as, so that a name is never changed by a round trip through the list's text.
   // The board is the first 640 bytes; whatever follows it in the file stays as it is.
-  CFile old;
-  if (OpenScoreFile(old)) {
-    std::vector<unsigned char> content;
-    unsigned char chunk[4096];
-    while (const UINT got = old.Read(chunk, sizeof chunk)) {
-      content.insert(content.end(), chunk, chunk + got);
-    }
-    old.Close();
-    if (content.size() > bytes.size()) {
-      bytes.insert(bytes.end(), content.begin() + scores::kFileBytes, content.end());
-    }
-  }
-  // All or nothing: a failed write or a crash leaves the old board whole, never a torn one.
-  fw::ReplaceFile(kScoreFile, bytes.data(), static_cast<UINT>(bytes.size()));
+  fw::UpdateFile(kScoreFile, scores::kFileBytes, [this](const std::vector<unsigned char>& board) {
+    if (m_newRecord.empty()) return scores::BuildBoard({});
+    return scores::BuildBoard(scores::EnterRecord(scores::ReadRecords(board.data(), board.size()), m_newRecord));
+  });
 }

@@ -1,6 +1,8 @@
 // CScoreDlg: the best-of-20 list (template 181) and its file "seiseki.sco".
 #pragma once
 
+#include <string>
+
 #include "framework/controls.h"
 #include "framework/wnd.h"
 #include "res/resource_ids.h"
@@ -24,4 +26,9 @@ class CScoreDlg : public CDialog {
   void SaveScores();
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // What the save in progress does to the board: the entry's CP932 record, or, when empty,
+  // the clearing.
+  std::string m_newRecord;
 };

@@ -107,29 +107,71 @@ std::string ToCp932(const std::string& utf8, std::size_t maxBytes) {
   return result;
 }
 
-std::vector<std::string> ParseScoreFile(const unsigned char* data, std::size_t size) {
-  std::vector<std::string> texts;
-  const std::size_t records = std::min<std::size_t>(size, kFileBytes) / kRecordBytes;
-  for (std::size_t r = 0; r < records; ++r) {
+std::vector<std::string> ReadRecords(const unsigned char* data, std::size_t size) {
+  std::vector<std::string> records;
+  const std::size_t count = std::min<std::size_t>(size, kFileBytes) / kRecordBytes;
+  for (std::size_t r = 0; r < count; ++r) {
     const unsigned char* record = data + r * kRecordBytes;
     if (record[0] == ' ') continue;
     const unsigned char* end = std::find(record, record + kTextBytes, '\0');
-    texts.push_back(FromCp932(std::string(record, end)));
+    records.emplace_back(record, end);
   }
+  return records;
+}
+
+std::vector<std::string> ParseScoreFile(const unsigned char* data, std::size_t size) {
+  std::vector<std::string> texts;
+  for (const std::string& record : ReadRecords(data, size)) texts.push_back(FromCp932(record));
   return texts;
 }
 
-std::vector<unsigned char> BuildScoreFile(const std::vector<std::string>& texts) {
+std::vector<unsigned char> BuildBoard(const std::vector<std::string>& records) {
   std::vector<unsigned char> image(kFileBytes, ' ');
   for (int r = 0; r < kRecords; ++r) {
     unsigned char* record = image.data() + r * kRecordBytes;
     record[kRecordBytes - 1] = '\0';
-    if (static_cast<std::size_t>(r) >= texts.size()) continue;
-    const std::string text = ToCp932(texts[static_cast<std::size_t>(r)], kTextBytes);
-    std::copy(text.begin(), text.end(), record);
-    if (text.size() < static_cast<std::size_t>(kTextBytes)) record[text.size()] = '\0';
+    if (static_cast<std::size_t>(r) >= records.size()) continue;
+    const std::string& text = records[static_cast<std::size_t>(r)];
+    const std::size_t length = std::min<std::size_t>(text.size(), kTextBytes);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), record);
+    if (length < static_cast<std::size_t>(kTextBytes)) record[length] = '\0';
   }
   return image;
+}
+
+namespace {
+
+// A record and the text the list shows for it, which is what the list sorts by.
+struct Shown {
+  std::string record;
+  std::string text;
+};
+
+std::vector<Shown> ShownRecords(const std::vector<std::string>& records) {
+  std::vector<Shown> shown;
+  for (const std::string& record : records) shown.push_back({record, FromCp932(record)});
+  return shown;
+}
+
+bool ShownBefore(const Shown& a, const Shown& b) { return a.text < b.text; }
+
+}  // namespace
+
+void SortRecords(std::vector<std::string>* records) {
+  std::vector<Shown> shown = ShownRecords(*records);
+  // Stable, as the list inserts an equal text after those already there.
+  std::stable_sort(shown.begin(), shown.end(), ShownBefore);
+  for (std::size_t i = 0; i < shown.size(); ++i) (*records)[i] = std::move(shown[i].record);
+}
+
+std::vector<std::string> EnterRecord(std::vector<std::string> records, const std::string& entry) {
+  SortRecords(&records);
+  if (records.size() >= static_cast<std::size_t>(kRecords)) records.resize(kRecords - 1);
+  const Shown added{entry, FromCp932(entry)};
+  std::vector<Shown> shown = ShownRecords(records);
+  const auto at = std::upper_bound(shown.begin(), shown.end(), added, ShownBefore);
+  records.insert(records.begin() + (at - shown.begin()), entry);
+  return records;
 }
 
 std::string MakeEntry(int count, const std::string& name) {
@@ -139,7 +181,7 @@ std::string MakeEntry(int count, const std::string& name) {
   std::snprintf(digits, sizeof digits, "%04d", std::clamp(count, 0, 9999));
   std::string name932 = ToCp932(name, kNameBytes);
   name932.resize(kNameBytes, ' ');
-  return FromCp932(std::string(digits) + "...." + name932);
+  return std::string(digits) + "...." + name932;
 }
 
 }  // namespace scores

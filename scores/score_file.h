@@ -1,6 +1,6 @@
 // The layout of "seiseki.sco" and the CP932 form of its texts, as pure functions of bytes, so
-// the reader can be tested and fuzzed without a window or a file. Texts in the program are
-// UTF-8; everything in a record is CP932, converted here and nowhere else.
+// the reader can be tested and fuzzed without a window or a file. Texts in the list are UTF-8;
+// a record holds CP932 bytes, converted here for display and for a new entry, and nowhere else.
 #pragma once
 
 #include <cstddef>
@@ -23,14 +23,27 @@ std::string FromCp932(const std::string& bytes);
 // double-byte character is never split.
 std::string ToCp932(const std::string& utf8, std::size_t maxBytes = std::string::npos);
 
-// The texts of the non-blank records, in file order, as UTF-8. Reads the first 640 bytes;
-// a shorter image is its whole records followed by blank ones.
+// The text bytes of each non-blank record, as the file holds them, in file order: CP932 or
+// anything else, up to the record's NUL and never beyond byte 30. Reads the first 640 bytes;
+// a shorter image is its whole records followed by blank ones. A record is kept as these bytes
+// from reading to writing, so that a save never changes another player's name.
+std::vector<std::string> ReadRecords(const unsigned char* data, std::size_t size);
+// The texts of the non-blank records, in file order, as UTF-8 for the list.
 std::vector<std::string> ParseScoreFile(const unsigned char* data, std::size_t size);
-// The 640-byte image of a list: its first 20 texts (UTF-8) in order, then blank records.
-std::vector<unsigned char> BuildScoreFile(const std::vector<std::string>& texts);
+// The 640-byte image of record texts (their bytes as they are): the first 20 in order, then
+// blank records. A text longer than 31 bytes keeps its first 31.
+std::vector<unsigned char> BuildBoard(const std::vector<std::string>& records);
 
-// The entry for a count and a typed name (UTF-8), as UTF-8: four digits, four full stops and
-// the name cut to the whole characters that fit in 23 CP932 bytes, padded with spaces.
+// Records in the order the sorted list shows them: by their text as the list holds it, equal
+// texts in the order they came.
+void SortRecords(std::vector<std::string>* records);
+// The board after an entry, as the list makes it: in list order, the last of a full board
+// leaves, and the new record goes into its sorted place whatever its count.
+std::vector<std::string> EnterRecord(std::vector<std::string> records, const std::string& entry);
+
+// The entry for a count and a typed name (UTF-8), as the 31 CP932 bytes of its record: four
+// digits, four full stops and the name cut to the whole characters that fit in 23 bytes,
+// padded with spaces.
 std::string MakeEntry(int count, const std::string& name);
 
 }  // namespace scores

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "framework/file.h"
 #include "score_bytes.h"
 #include "scores/score_dlg.h"
+#include "scores/score_file.h"
 #include "support/headless_fixture.h"
 #include "support/queued_input.h"
 #include "support/temp_dir.h"
@@ -439,6 +441,148 @@ TEST_F(ScoreDlgTest, UnreadableFileShowsTheMessageAndAnEmptyList) {
   EXPECT_TRUE(Items().empty());
   EXPECT_FALSE(EntryEnabled());
   EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+
+// ---- what the board keeps, and what it refuses ------------------------------------------------
+
+// Names that no round trip through Unicode gives back: an NEC-selected IBM extension character
+// (0xEEE0), NEC row-13 symbols (0x879A 0x8790), and bytes that do not decode at all.
+std::vector<std::string> ForeignEntries() {
+  const std::vector<std::string> names = {"\xee\xe0", "\x87\x9a\x87\x90", "\x85\x40\xfd\xfe", "\x80\xa0\xff",
+                                          "x\x82"};
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20; ++i) texts.push_back(Entry(100 + i, names[static_cast<size_t>(i) % names.size()]));
+  return texts;
+}
+
+TEST_F(ScoreDlgTest, AnEntryWritesOtherPlayersNamesBackByteForByte) {
+  const std::vector<std::string> old = ForeignEntries();
+  WriteScoreFile(Board(old));
+  Open(TRUE, 105);
+  Enter("新人");
+  EXPECT_TRUE(messages.empty());
+  // The new record in its place, the 20th gone, every other record exactly as it was.
+  std::vector<std::string> expected = old;
+  expected.pop_back();
+  // 新 sorts before 髙, the character 0xEEE0 stands for.
+  expected.insert(expected.begin() + 5, Entry(105, "\x90\x56\x90\x6c"));
+  EXPECT_EQ(ReadScoreFile(), Board(expected));
+  // The list shows them as well as Unicode can.
+  ASSERT_EQ(Items().size(), 20u);
+  EXPECT_EQ(Items()[0], scores::FromCp932(old[0]));
+  EXPECT_EQ(Items()[5], Entry(105, "新人").substr(0, 14) + std::string(19, ' '));
+  EXPECT_EQ(Items()[6], Entry(105, "髙").substr(0, 11) + std::string(21, ' '));
+
+  // Clearing and viewing change nothing else either.
+  dlg.DestroyWindow();
+  WriteScoreFile(Board(old));
+  CScoreDlg view;
+  view.m_allowEntry = FALSE;
+  ASSERT_TRUE(view.Create(IDD_SCORE_DIALOG));
+  fw::headless::Pump();
+  EXPECT_EQ(ReadScoreFile(), Board(old));
+  fw::headless::PressButton(&view, IDC_CLEAR);
+  EXPECT_EQ(ReadScoreFile(), Board({}));
+  view.DestroyWindow();
+}
+
+// Counts the largest single read, to show that nothing is read whole.
+class ReadSizes : public fw::FileSystem {
+ public:
+  unsigned long largest = 0;
+  long read(int fd, void* buf, unsigned long n) override {
+    if (n > largest) largest = n;
+    return FileSystem::read(fd, buf, n);
+  }
+};
+
+TEST_F(ScoreDlgTest, ALongTailIsCopiedAPieceAtATime) {
+  std::string tail;
+  for (int i = 0; tail.size() < 3'000'000; ++i) tail += std::to_string(i) + ",";
+  WriteScoreFile(Board(TwentyEntries()) + tail);
+  Open(TRUE, 50);
+  ReadSizes sizes;
+  UseFileSystem(&sizes);
+  Enter("tail");
+  EXPECT_TRUE(messages.empty());
+  std::vector<std::string> expected = TwentyEntries();
+  expected.pop_back();
+  expected.insert(expected.begin(), Entry(50, "tail"));
+  EXPECT_TRUE(ReadScoreFile() == Board(expected) + tail);
+  EXPECT_LE(sizes.largest, 64u * 1024);
+}
+
+TEST_F(ScoreDlgTest, AFifoOrADeviceAsTheBoardIsRefusedWithTheFileMessage) {
+  const std::string refused = "seiseki.sco にアクセスできません。";
+  struct Case {
+    const char* label;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("seiseki.sco", 0644), 0); }},
+      {"a link to /dev/zero", [] { ASSERT_EQ(symlink("/dev/zero", "seiseki.sco"), 0); }},
+      {"a link to /dev/full", [] { ASSERT_EQ(symlink("/dev/full", "seiseki.sco"), 0); }},
+      {"a link to /dev/null", [] { ASSERT_EQ(symlink("/dev/null", "seiseki.sco"), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir caseDir;
+    c.make();
+    struct stat before;
+    ASSERT_EQ(lstat("seiseki.sco", &before), 0);
+    messages.clear();
+    CScoreDlg d;
+    d.m_score = 42;
+    d.m_allowEntry = TRUE;
+    // Opening, entering and clearing each say so at once; none waits or reads without end.
+    ASSERT_TRUE(d.Create(IDD_SCORE_DIALOG));
+    d.ShowWindow(SW_SHOW);
+    fw::headless::Pump();
+    fw::headless::Click(&d.m_nameEdit, 4, 4);
+    fw::headless::Type("x");
+    fw::headless::PressButton(&d, IDC_ENTER);
+    fw::headless::PressButton(&d, IDC_CLEAR);
+    EXPECT_EQ(messages, std::vector<std::string>(3, refused));
+    EXPECT_TRUE(EntryEnabled(d));
+    EXPECT_TRUE(d.IsWindowVisible());
+    d.DestroyWindow();
+    struct stat after;
+    ASSERT_EQ(lstat("seiseki.sco", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
+TEST_F(ScoreDlgTest, ALinkToNoFileYetMakesTheBoardWhereItPoints) {
+  ASSERT_EQ(mkdir("boards", 0755), 0);
+  ASSERT_EQ(symlink("boards/ours.sco", "seiseki.sco"), 0);
+  Open(TRUE, 7);
+  EXPECT_TRUE(messages.empty());
+  Enter("linked");
+  EXPECT_TRUE(messages.empty());
+  struct stat st;
+  ASSERT_EQ(lstat("seiseki.sco", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::ifstream in("boards/ours.sco", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            Board({Entry(7, "linked")}));
+  dlg.DestroyWindow();
+
+  // A link into a folder that is not there: the save says the file is not found.
+  TempDir other;
+  ASSERT_EQ(symlink("nowhere/ours.sco", "seiseki.sco"), 0);
+  messages.clear();
+  CScoreDlg d;
+  d.m_score = 7;
+  d.m_allowEntry = TRUE;
+  ASSERT_TRUE(d.Create(IDD_SCORE_DIALOG));
+  fw::headless::Pump();
+  fw::headless::PressButton(&d, IDC_CLEAR);
+  EXPECT_EQ(messages, std::vector<std::string>{"seiseki.sco が見つかりません。"});
+  ASSERT_EQ(lstat("seiseki.sco", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  d.DestroyWindow();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the CP932 form of names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,37 +87,100 @@ TEST(ScoreFile, ReadsRecordsAsTheirTextsInFileOrder) {
 }
 
 TEST(ScoreFile, BuildsTwentyRecordsOfThirtyTwoBytes) {
-  const Bytes empty = scores::BuildScoreFile({});
+  const Bytes empty = scores::BuildBoard({});
   EXPECT_EQ(empty, Image(Blanks(20)));
 
   const std::vector<std::string> texts = {"0007....a", "0123...." + std::string(23, ' ')};
-  const Bytes image = scores::BuildScoreFile(texts);
+  const Bytes image = scores::BuildBoard(texts);
   std::vector<std::string> expected = Blanks(20);
   expected[0] = Record("0007....a");
   expected[1] = "0123...." + std::string(23, ' ') + std::string(1, '\0');
   EXPECT_EQ(image, Image(expected));
 
   // A list never holds more than 20; if it did, the rest would have no place in the file.
-  const Bytes over = scores::BuildScoreFile(std::vector<std::string>(25, "0001....x"));
+  const Bytes over = scores::BuildBoard(std::vector<std::string>(25, "0001....x"));
   EXPECT_EQ(over.size(), 640u);
   EXPECT_EQ(Parse(over).size(), 20u);
 }
 
-TEST(ScoreFile, WritesTextsInCp932CutOnACharacterBoundary) {
-  // 0001.... and twelve double-byte characters: 8 + 24 bytes do not fit in 31.
-  const std::string text = "0001....あいうえおかきくけこさし";
-  const Bytes image = scores::BuildScoreFile({text});
-  // あいうえおかきくけこさ in CP932.
-  const std::string expected =
-      "0001....\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1\x82\xb3";
-  ASSERT_EQ(expected.size(), 30u);
-  EXPECT_EQ(std::string(image.begin(), image.begin() + 32), Record(expected));
+// Records whose bytes a round trip through Unicode would change: an NEC-selected IBM
+// extension character (0xEEE0, which CP932 writes back as the IBM one, 0xFBFC), the NEC
+// row-13 symbols 0x879A and 0x8790 (written back as 0x81E6 and 0x81E0), and bytes that do
+// not decode at all. In count order, so that this is also the list's order.
+std::vector<std::string> OddRecords() {
+  const std::vector<std::string> names = {
+      "\xee\xe0",           "\x87\x9a\x87\x90",       "\x85\x40\xfd\xfe\xff", "\x80\xa0",
+      "ab\x82",             "\xed\x40\xee\xec",       "\x87\x40\x87\x54",     "\xfa\x40\xfa\x55",
+      "\x81\x20\x82",       "\xeb\x9f\x7f",           "\xfc\x4b",             "\x82\xa0\x82\xa2",
+  };
+  std::vector<std::string> records;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = names[static_cast<size_t>(i) % names.size()];
+    if (i % 3 == 0) name.resize(23, ' ');  // a whole entry, 31 bytes, no NUL
+    records.push_back(Entry(100 + 10 * i, "").substr(0, 8) + name);
+  }
+  return records;
 }
 
-TEST(ScoreFile, ReadsBackWhatItWrote) {
-  const std::vector<std::string> texts = {"0001....あいう", "0002....ｶﾀｶﾅ", "9997....①②Ⅲ髙﨑",
-                                          "0003...." + std::string(23, 'z')};
-  EXPECT_EQ(Parse(scores::BuildScoreFile(texts)), texts);
+TEST(ScoreFile, KeepsEveryRecordsBytesAsRead) {
+  std::vector<std::string> records;
+  for (const std::string& r : OddRecords()) records.push_back(Record(r));
+  // A record written by someone else: spaces and junk after its NUL, no NUL at byte 31.
+  records[5] = std::string("0150....\xee\xe0") + std::string(1, '\0') + "junk";
+  records[5].resize(32, '\xee');
+  const Bytes image = Image(records);
+  EXPECT_EQ(scores::ReadRecords(image.data(), image.size())[0], OddRecords()[0]);
+  EXPECT_EQ(scores::ReadRecords(image.data(), image.size())[5], "0150....\xee\xe0");
+
+  // Written back, every well-formed record keeps its bytes; the other one is made well formed.
+  const Bytes again = scores::BuildBoard(scores::ReadRecords(image.data(), image.size()));
+  std::vector<std::string> expected;
+  for (const std::string& r : OddRecords()) expected.push_back(Record(r));
+  expected[5] = Record("0150....\xee\xe0");
+  EXPECT_EQ(again, Image(expected));
+}
+
+TEST(ScoreFile, AnEntryChangesOnlyItsOwnRecordAndTheOneThatFallsOff) {
+  const std::vector<std::string> old = OddRecords();
+  struct Case {
+    const char* label;
+    std::vector<std::string> board;
+    std::string entry;
+    std::vector<std::string> expected;
+  };
+  std::vector<std::string> full = old;
+  full.pop_back();
+  full.insert(full.begin() + 3, Entry(125, "new"));
+  std::vector<std::string> last = old;
+  last.back() = Entry(9000, "worst");
+  std::vector<std::string> few(old.begin(), old.begin() + 4);
+  std::vector<std::string> fewAfter = few;
+  fewAfter.push_back(Entry(9000, "worst"));
+  // Unsorted on the disk: the list's order is what is written.
+  std::vector<std::string> shuffled = old;
+  std::swap(shuffled[0], shuffled[19]);
+  // Equal texts keep the order they came in; the new one goes after them.
+  const std::vector<std::string> ties = {"0005....a", "0005....a", "0001....b"};
+  const std::vector<Case> cases = {
+      {"full board", old, Entry(125, "new"), full},
+      {"higher than all", old, Entry(9000, "worst"), last},
+      {"room left", few, Entry(9000, "worst"), fewAfter},
+      {"unsorted", shuffled, Entry(125, "new"), full},
+      {"ties", ties, "0005....a", {"0001....b", "0005....a", "0005....a", "0005....a"}},
+      {"empty board", {}, Entry(1, "x"), {Entry(1, "x")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(scores::EnterRecord(c.board, c.entry), c.expected);
+  }
+  // As bytes: the new record in its place, everything before it as it was, everything after
+  // it one record later, and the old 20th gone.
+  const Bytes before = scores::BuildBoard(old);
+  const Bytes after = scores::BuildBoard(scores::EnterRecord(old, Entry(125, "new")));
+  const long r = 32;
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 3 * r, after.begin()));
+  EXPECT_EQ(std::string(after.begin() + 3 * r, after.begin() + 4 * r), Record(Entry(125, "new")));
+  EXPECT_TRUE(std::equal(before.begin() + 3 * r, before.begin() + 19 * r, after.begin() + 4 * r));
 }
 
 TEST(ScoreEntry, IsFourDigitsFourStopsAndTwentyThreeNameBytes) {
@@ -143,19 +207,21 @@ TEST(ScoreEntry, IsFourDigitsFourStopsAndTwentyThreeNameBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(scores::MakeEntry(c.count, c.name), c.expected);
-    EXPECT_EQ(scores::ToCp932(c.expected).size(), 31u);
+    const std::string entry = scores::MakeEntry(c.count, c.name);
+    EXPECT_EQ(entry.size(), 31u);
+    EXPECT_EQ(scores::FromCp932(entry), c.expected);
+    EXPECT_EQ(scores::ToCp932(c.expected), entry);
   }
 }
 
 TEST(ScoreEntry, RecordBytesForCount123) {
-  const Bytes empty = scores::BuildScoreFile({scores::MakeEntry(123, "")});
+  const Bytes empty = scores::BuildBoard({scores::MakeEntry(123, "")});
   EXPECT_EQ(std::string(empty.begin(), empty.begin() + 32),
             std::string("0123....") + std::string(23, ' ') + std::string(1, '\0'));
-  const Bytes named = scores::BuildScoreFile({scores::MakeEntry(123, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234")});
+  const Bytes named = scores::BuildBoard({scores::MakeEntry(123, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234")});
   EXPECT_EQ(std::string(named.begin(), named.begin() + 32),
             std::string("0123....ABCDEFGHIJKLMNOPQRSTUVW") + std::string(1, '\0'));
-  const Bytes kanji = scores::BuildScoreFile({scores::MakeEntry(123, "山田太郎")});
+  const Bytes kanji = scores::BuildBoard({scores::MakeEntry(123, "山田太郎")});
   EXPECT_EQ(std::string(kanji.begin(), kanji.begin() + 32),
             std::string("0123....\x8e\x52\x93\x63\x91\xbe\x98\x59") + std::string(15, ' ') +
                 std::string(1, '\0'));
