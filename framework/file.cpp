@@ -6,9 +6,14 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/platform/platform.h"
@@ -25,6 +30,18 @@ int FileSystem::fsync(int fd) { return platform::Sync(fd); }
 int FileSystem::rename(const char* from, const char* to) { return platform::Rename(from, to); }
 int FileSystem::unlink(const char* path) { return platform::Remove(path); }
 int FileSystem::ftruncate(int fd, long length) { return platform::Truncate(fd, length); }
+
+int FileSystem::lock(int fd, int waitMs) {
+  // Tries again and again rather than blocking, so that the wait has an end.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  auto pause = std::chrono::milliseconds(1);
+  while (platform::TryLockExclusive(fd) != 0) {
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return -1;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  return 0;
+}
 
 namespace {
 FileSystem& SystemFileSystem() {
@@ -136,6 +153,7 @@ BOOL CFile::Open(LPCTSTR fileName, UINT nOpenFlags, bool throwOnError) {
   if (nOpenFlags & modeCreate) {
     flags |= O_CREAT;
     if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
+    if (nOpenFlags & modeCreateNew) flags |= O_EXCL;
   }
   const int fd = fw::CurrentFileSystem().open(fileName, flags, 0666);
   if (fd < 0) {
@@ -342,6 +360,91 @@ void OverwriteInPlace(const char* path, const void* data, UINT size) {
   }
 }
 
+// A temporary file of this save's own beside target, "NAME.XXXXXX.tmp", made by nobody else,
+// so that two saves at once never write into the same one and a crash's leftover is never
+// taken for new work.
+std::string CreateTemp(const std::string& target, CFile* out) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = platform::UniqueName(target.c_str(), ".tmp");
+    try {
+      out->Open(name.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::modeCreateNew | CFile::typeBinary, true);
+      return name;
+    } catch (const CFileException& e) {
+      if (e.m_lOsError != EEXIST || attempt == 100) throw;
+    }
+  }
+}
+
+// Whether name is a temporary file that a save of the file called base makes, or made in
+// older versions (base + ".tmp").
+bool IsTempOf(const std::string& name, const std::string& base) {
+  if (name == base + ".tmp") return true;
+  if (name.size() != base.size() + 11 || name.compare(0, base.size() + 1, base + ".") != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0) {
+    return false;
+  }
+  for (std::size_t i = base.size() + 1; i < base.size() + 7; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+// Removes what saves that crashed left beside target. Only while holding the lock: then no
+// other save is writing a temporary file of its own.
+void RemoveStaleTemps(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(std::filesystem::u8path(folder), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().u8string();
+    if (IsTempOf(name, base)) {
+      CurrentFileSystem().unlink((folder == "." ? name : folder + "/" + name).c_str());
+    }
+  }
+}
+
+// How long a save waits for another one to finish before it tells the player the file is
+// locked. A save takes milliseconds; only a process stopped in the middle of one holds it
+// longer, and one that dies lets go at once.
+constexpr int kLockWaitMs = 10000;
+
+// Keeps every other save of the same file waiting while this one reads, changes and replaces
+// it: an advisory lock on "NAME.lock" beside it, a file that is never replaced, so the lock
+// always covers the board that is there now. When the folder takes no new file and there is
+// no lock file yet, the board itself is locked: it is then overwritten in place, and stays
+// the same file. A system without such locks saves unlocked, as before.
+class SaveLock {
+ public:
+  SaveLock(const std::string& target, const char* shownName) {
+    FileSystem& fs = CurrentFileSystem();
+    m_fd = fs.open((target + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (m_fd < 0) m_fd = fs.open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (m_fd < 0) return;
+    if (fs.lock(m_fd, kLockWaitMs) != 0) {
+      const int err = errno;
+      Release();
+      if (err == EWOULDBLOCK) throw CFileException(CFileException::lockViolation, err, shownName);
+      return;
+    }
+    m_held = true;
+  }
+  ~SaveLock() { Release(); }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  bool held() const { return m_held; }
+
+ private:
+  void Release() {
+    // Closing lets go of the lock.
+    if (m_fd >= 0) CurrentFileSystem().close(m_fd);
+    m_fd = -1;
+    m_held = false;
+  }
+  int m_fd = -1;
+  bool m_held = false;
+};
+
 // Makes content the whole of the file at target (links already followed): a new file beside
 // it, synced and renamed over it, or in place when the folder takes no new file.
 void Swap(const std::string& target, const Content& content) {
@@ -355,12 +458,10 @@ void Swap(const std::string& target, const Content& content) {
       if (e.m_cause != CFileException::fileNotFound) throw;
     }
   }
-  const std::string temp = target + ".tmp";
-  // A temporary file still there is what a crash left: stale.
-  CurrentFileSystem().unlink(temp.c_str());
   CFile out;
+  std::string temp;
   try {
-    out.Open(temp.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::typeBinary, true);
+    temp = CreateTemp(target, &out);
   } catch (const CFileException& e) {
     if (e.m_cause != CFileException::accessDenied) throw;
     OverwriteInPlace(target.c_str(), content.head, content.headSize);
@@ -379,11 +480,26 @@ void Swap(const std::string& target, const Content& content) {
   SyncFolder(FolderOf(target));
 }
 
-}  // namespace
-
-void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
+// One save: under the lock, the head as the file holds it now, changed, and the file
+// replaced by the new head and (with keepRest) the rest of the old file.
+void Save(LPCTSTR fileName, UINT headSize, bool keepRest,
+          const std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>& change) {
   try {
-    Swap(platform::ResolvedPath(fileName), Content{data, size});
+    const std::string target = platform::ResolvedPath(fileName);
+    SaveLock lock(target, fileName);
+    if (lock.held()) RemoveStaleTemps(target);
+    CFile old;
+    std::vector<unsigned char> head(headSize);
+    ULONGLONG rest = 0;
+    if (OpenExisting(target.c_str(), &old)) {
+      const ULONGLONG length = old.GetLength();
+      head.resize(old.Read(head.data(), headSize));
+      if (keepRest && length > head.size()) rest = length - head.size();
+    } else {
+      head.clear();
+    }
+    const std::vector<unsigned char> fresh = change(head);
+    Swap(target, Content{fresh.data(), static_cast<UINT>(fresh.size()), &old, rest});
   } catch (CFileException& e) {
     // The player knows the file by the name the program gave it, not by its temporary one.
     e.m_strFileName = fileName;
@@ -391,26 +507,16 @@ void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
   }
 }
 
+}  // namespace
+
+void ReplaceFile(LPCTSTR fileName, const void* data, UINT size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  Save(fileName, 0, false, [&](const std::vector<unsigned char>&) { return std::vector<unsigned char>(bytes, bytes + size); });
+}
+
 void UpdateFile(LPCTSTR fileName, UINT headSize,
                 const std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>& change) {
-  try {
-    const std::string target = platform::ResolvedPath(fileName);
-    CFile old;
-    std::vector<unsigned char> head(headSize);
-    ULONGLONG rest = 0;
-    if (OpenExisting(target.c_str(), &old)) {
-      const ULONGLONG length = old.GetLength();
-      head.resize(old.Read(head.data(), headSize));
-      if (length > head.size()) rest = length - head.size();
-    } else {
-      head.clear();
-    }
-    const std::vector<unsigned char> fresh = change(head);
-    Swap(target, Content{fresh.data(), static_cast<UINT>(fresh.size()), &old, rest});
-  } catch (CFileException& e) {
-    e.m_strFileName = fileName;
-    throw;
-  }
+  Save(fileName, headSize, true, change);
 }
 
 }  // namespace fw

@@ -52,6 +52,10 @@ class FileSystem {
   virtual int rename(const char* from, const char* to);
   virtual int unlink(const char* path);
   virtual int ftruncate(int fd, long length);
+  // Takes an exclusive advisory lock on an open file, waiting at most waitMs milliseconds
+  // while another holder has it (then -1 with EWOULDBLOCK). Closing the file, or the end of
+  // the process, lets go of it.
+  virtual int lock(int fd, int waitMs);
 };
 // The file layer in use on this thread (the real one unless replaced); returns the old one.
 FileSystem* SetFileSystem(FileSystem* fs);
@@ -67,6 +71,7 @@ class CFile {
     shareDenyNone = 0x0040,
     modeNoTruncate = 0x1000,
     modeCreate = 0x2000,
+    modeCreateNew = 0x4000,  // with modeCreate: fails (EEXIST) when the file is already there
     typeBinary = 0x8000,
   };
   CFile() = default;
@@ -101,18 +106,25 @@ class CFile {
 
 namespace fw {
 // Makes data the whole content of fileName so that a failure or a crash at any moment leaves
-// either the old content or the new, never a mix: the data goes to a temporary file beside it
-// (fileName + ".tmp"), is synced, and is renamed over it. A file that cannot be opened for
-// writing is left alone (the failure is thrown), a symbolic link is followed (also one to a
-// name where no file is yet, which is then made there), and the old
-// file's permissions are kept; other names linked to the old file keep the old content. When the folder takes no new file, fileName is overwritten from its start in place
-// instead, the only way left (an old content longer than data then keeps its end); a failure
-// there puts the old content back, and only a crash during that very write can leave a mix.
-// Throws CFileException naming fileName.
+// either the old content or the new, never a mix: the data goes to a temporary file of this
+// save's own beside it ("NAME.XXXXXX.tmp"), is synced, and is renamed over it. Saves of the
+// same file from any number of processes take turns: each holds an advisory lock on
+// "NAME.lock" beside it from before it reads until after the rename (the end of the process
+// lets go of it, so a dead one never blocks the next); one that waits more than a few seconds
+// fails with lockViolation. Holding the lock, a save removes the temporary files of saves that
+// crashed. A file that cannot be opened for writing is left alone (the failure is thrown), a
+// FIFO or a device is refused, a symbolic link is followed (also one to a name where no file
+// is yet, which is then made there), and the old file's permissions are kept; other names
+// linked to the old file keep the old content. When the folder takes no new file, fileName is
+// overwritten from its start in place instead, the only way left (an old content longer than
+// data then keeps its end), under a lock on the file itself when there is no lock file; a
+// failure there puts the old content back, and only a crash during that very write can leave
+// a mix. Throws CFileException naming fileName.
 void ReplaceFile(LPCTSTR fileName, const void* data, UINT size);
-// Changes the first headSize bytes of fileName in the same way: change gets what they hold
-// now (fewer bytes when the file is shorter, none when there is no file) and gives the new
-// head; the rest of the file follows it unchanged, copied a piece at a time, never read whole.
+// Changes the first headSize bytes of fileName in the same way, as one step against every
+// other save of it: change gets what they hold now, read under the lock (fewer bytes when the
+// file is shorter, none when there is no file), and gives the new head; the rest of the file
+// follows it unchanged, copied a piece at a time, never read whole.
 void UpdateFile(LPCTSTR fileName, UINT headSize,
                 const std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>& change);
 }  // namespace fw

@@ -41,6 +41,8 @@ int Describe(int fd, FileKind* kind, unsigned long long* size);
 // that dies never leaves it held. Lock a file that is never replaced (a lock file beside the
 // data), since a replace makes a new file that the lock does not cover.
 int LockExclusive(int fd);
+// The same without waiting: -1 with EWOULDBLOCK while another holder has it.
+int TryLockExclusive(int fd);
 int Unlock(int fd);
 
 // ---- files by name --------------------------------------------------------------------------
@@ -52,6 +54,9 @@ int Rename(const char* from, const char* to);
 // and made by nobody else (O_EXCL); its name goes to *path. The file's mode is the usual
 // one for new files.
 int CreateUnique(const char* target, std::string* path);
+// A name beside target that is most likely nobody's yet: target, a dot, six random letters
+// or digits, then ending. Open it with O_EXCL to be sure.
+std::string UniqueName(const char* target, const char* ending);
 // The file a name stands for through any symbolic links: a link to a name where no file is
 // yet leads to that name, where the file is then to be made. The name as given when it is no
 // link or the system has no such links.

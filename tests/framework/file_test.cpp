@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -289,6 +290,28 @@ TEST(FileSystem, IsReplacedPerThreadAndRestored) {
   EXPECT_EQ(seenElsewhere, original);
   EXPECT_EQ(fw::SetFileSystem(old), &mine);
   EXPECT_EQ(&fw::CurrentFileSystem(), original);
+}
+
+TEST_F(CFileTest, ALockWaitsForItsHolderAndThenGivesUp) {
+  WriteAll("board.lock", "");
+  fw::FileSystem real;
+  // Two opens of the file hold their locks apart, as two processes do.
+  const int holder = ::open("board.lock", O_RDONLY | O_CLOEXEC);
+  const int waiter = ::open("board.lock", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_GE(waiter, 0);
+  ASSERT_EQ(real.lock(holder, 0), 0);
+  errno = 0;
+  EXPECT_EQ(real.lock(waiter, 30), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  // Closing the holder, as the end of its process does, lets the waiter have it.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::close(holder);
+  });
+  EXPECT_EQ(real.lock(waiter, 10000), 0);
+  release.join();
+  ::close(waiter);
 }
 
 class ReplaceFileTest : public CFileTest {};

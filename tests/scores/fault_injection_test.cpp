@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,16 +33,18 @@ using scoretest::WriteScoreFile;
 
 // ---- the faulty disk --------------------------------------------------------------------------
 
-enum class Call { Open, Read, Write, Fsync, Close, Rename, Unlink };
-// Which file a call is about: the board, the temporary file beside it, or their folder.
-enum class On { Board, Temp, Folder };
+enum class Call { Open, Read, Write, Fsync, Close, Rename, Unlink, Lock };
+// Which file a call is about: the board, a temporary file beside it, the lock file beside
+// it, or their folder.
+enum class On { Board, Temp, Lock, Folder };
 
 On Classify(const std::string& path) {
   auto endsWith = [&](const std::string& end) {
     return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
   };
-  if (endsWith(".sco.tmp")) return On::Temp;
+  if (endsWith(".tmp")) return On::Temp;
   if (endsWith(".sco")) return On::Board;
+  if (endsWith(".sco.lock")) return On::Lock;
   return On::Folder;
 }
 
@@ -129,6 +134,12 @@ class FaultyDisk : public fw::FileSystem {
     const Fault* f = Begin(Call::Rename, Classify(from));
     int r = f ? Failed(f->err) : FileSystem::rename(from, to);
     if (r == 0 && Classify(to) == On::Board && boardChangedAt == 0) boardChangedAt = calls;
+    End();
+    return r;
+  }
+  int lock(int fd, int waitMs) override {
+    const Fault* f = Begin(Call::Lock, FileOf(fd));
+    const int r = f ? Failed(f->err) : FileSystem::lock(fd, waitMs);
     End();
     return r;
   }
@@ -223,9 +234,14 @@ std::vector<Entry> EntriesAfter(Act act) {
 
 const char* Describe(Act act) { return act == Act::Clear ? "clear" : "enter"; }
 
-bool Exists(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0;
+// What lies beside the board besides its lock file: what a save left behind.
+std::vector<std::string> Leftovers() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (name != "seiseki.sco" && name != "seiseki.sco.lock") names.push_back(name);
+  }
+  return names;
 }
 
 // ---- the dialog -----------------------------------------------------------------------------
@@ -292,7 +308,7 @@ class FaultInjection : public HeadlessFixture {
     const size_t before = messages.size();
     Perform(next, Act::EnterScore, realDisk);
     EXPECT_EQ(messages.size(), before);
-    EXPECT_FALSE(Exists("seiseki.sco.tmp"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_EQ(ReadScoreFile(), Image(EntriesAfter(Act::EnterScore)));
     next.DestroyWindow();
   }
@@ -309,7 +325,10 @@ struct FaultCase {
   std::vector<Fault> faults;
   unsigned long maxWrite;
   std::string message;  // the message the player sees; empty when the save goes through
+  std::string leftover = "";  // a temporary file that a crashed save left beside the board
 };
+
+const std::string kStaleTemp = "seiseki.sco.Ab3dE9.tmp";
 
 const std::string kDiskFull = "ディスクがいっぱいのため、seiseki.sco に書き込めません。";
 const std::string kWriteError = "seiseki.sco への書き込み中にエラーが発生しました。";
@@ -336,7 +355,15 @@ std::vector<FaultCase> FaultCases() {
       {"no room for a new file", {{Call::Open, On::Temp, 1, Fault::Fail, ENOSPC}}, 0, kDiskFull},
       {"too many open files", {{Call::Open, On::Temp, 1, Fault::Fail, EMFILE}},
        0, "開いているファイルが多すぎるため、seiseki.sco を開けません。"},
-      {"a stale temporary file that cannot be removed", {{Call::Unlink, On::Temp, 1, Fault::Fail, EACCES}}, 0, ""},
+      {"a stale temporary file", {}, 0, "", kStaleTemp},
+      {"a stale temporary file that cannot be removed", {{Call::Unlink, On::Temp, 1, Fault::Fail, EACCES}}, 0, "",
+       kStaleTemp},
+      // Without a lock file the board itself is locked; a lock that stays taken is a message.
+      {"no lock file can be made", {{Call::Open, On::Lock, 1, Fault::Fail, EACCES}}, 0, ""},
+      {"a locked folder without a lock file", {kLockedFolder, {Call::Open, On::Lock, 1, Fault::Fail, EACCES}}, 0, ""},
+      {"the lock stays taken", {{Call::Lock, On::Lock, 1, Fault::Fail, EWOULDBLOCK}}, 0,
+       "seiseki.sco はロックされています。"},
+      {"the system has no locks", {{Call::Lock, On::Lock, 1, Fault::Fail, ENOLCK}}, 0, ""},
       {"the old board cannot be read", {{Call::Read, On::Board, 1, Fault::Fail, EIO}}, 0, kReadError},
       {"the board refuses writing", {{Call::Open, On::Board, 2, Fault::Fail, EACCES}}, 0, kNoAccess},
       {"a locked folder: in place", {kLockedFolder}, 0, ""},
@@ -365,6 +392,7 @@ TEST_F(FaultInjection, EveryFaultLeavesTheOldBoardOrTheNewAndTellsThePlayerWhenI
     for (const FaultCase& c : FaultCases()) {
       SCOPED_TRACE(std::string(Describe(act)) + ": " + c.label);
       WriteScoreFile(oldImage);
+      if (!c.leftover.empty()) std::ofstream(c.leftover) << "a crashed save's half board";
       messages.clear();
       CScoreDlg dlg;
       Open(dlg);
@@ -378,7 +406,12 @@ TEST_F(FaultInjection, EveryFaultLeavesTheOldBoardOrTheNewAndTellsThePlayerWhenI
       const std::string image = ReadScoreFile();
       EXPECT_TRUE(image == (fails ? oldImage : newImage))
           << (image == oldImage ? "the old board" : image == newImage ? "the new board" : "a mix");
-      EXPECT_FALSE(Exists("seiseki.sco.tmp"));
+      // A stale file goes with a save that holds the lock, unless it cannot be removed.
+      const bool staleStays = !c.leftover.empty() && std::any_of(c.faults.begin(), c.faults.end(), [](const Fault& f) {
+                                return f.call == Call::Unlink;
+                              });
+      EXPECT_EQ(Leftovers(), staleStays ? std::vector<std::string>{c.leftover} : std::vector<std::string>{});
+      if (!c.leftover.empty()) std::remove(c.leftover.c_str());
       EXPECT_TRUE(dlg.IsWindowVisible());
       // The list shows what the player did, saved or not; the handler stops where the save
       // failed, so the button stays usable after a failed entry.

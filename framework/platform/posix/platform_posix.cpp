@@ -45,21 +45,34 @@ int LockExclusive(int fd) {
   return r;
 }
 
+int TryLockExclusive(int fd) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
 int Unlock(int fd) { return ::flock(fd, LOCK_UN); }
 
 // ---- files by name --------------------------------------------------------------------------
 int Remove(const char* path) { return ::unlink(path); }
 int Rename(const char* from, const char* to) { return ::rename(from, to); }
 
-int CreateUnique(const char* target, std::string* path) {
-  // mkstemp's own mode (0600) would make a new board private; O_EXCL with random names gives
-  // the same guarantee and the usual mode.
+std::string UniqueName(const char* target, const char* ending) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
   std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  std::string name = std::string(target) + ".";
+  for (int k = 0; k < 6; ++k) name += kLetters[pick(random)];
+  return name + ending;
+}
+
+int CreateUnique(const char* target, std::string* path) {
+  // mkstemp's own mode (0600) would make a new board private; O_EXCL with random names gives
+  // the same guarantee and the usual mode.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = std::string(target) + ".";
-    for (int k = 0; k < 6; ++k) name += kLetters[pick(random)];
+    const std::string name = UniqueName(target, "");
     const int fd = Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       *path = name;

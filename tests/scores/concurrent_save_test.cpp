@@ -1,0 +1,155 @@
+// Two games saving into one "seiseki.sco" at the same moment, as real processes with the real
+// CScoreDlg: both entries are kept every time, no player sees a message, the board stays 640
+// well-formed bytes and nothing is left beside it. The disk is slowed so that without a lock
+// the two saves would overlap nearly every time.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/file.h"
+#include "score_bytes.h"
+#include "scores/score_dlg.h"
+#include "support/headless_fixture.h"
+#include "support/queued_input.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using scoretest::Board;
+using scoretest::Entry;
+using scoretest::ReadScoreFile;
+using scoretest::WriteScoreFile;
+
+// The real disk, a little slower at every call; with noNewFiles it also refuses to make a
+// file that is not there yet, as a folder that takes no new names does.
+class SlowDisk : public fw::FileSystem {
+ public:
+  bool noNewFiles = false;
+  int open(const char* path, int flags, int mode) override {
+    Pause();
+    struct stat st;
+    if (noNewFiles && (flags & O_CREAT) && ::stat(path, &st) != 0) {
+      errno = EACCES;
+      return -1;
+    }
+    return FileSystem::open(path, flags, mode);
+  }
+  long read(int fd, void* buf, unsigned long n) override {
+    Pause();
+    return FileSystem::read(fd, buf, n);
+  }
+  long write(int fd, const void* buf, unsigned long n) override {
+    Pause();
+    return FileSystem::write(fd, buf, n);
+  }
+  int rename(const char* from, const char* to) override {
+    Pause();
+    return FileSystem::rename(from, to);
+  }
+
+ private:
+  static void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+};
+
+std::vector<std::string> TwentyEntries() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20; ++i) texts.push_back(Entry(100 + i, "p" + std::to_string(i)));
+  return texts;
+}
+
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ConcurrentSave : public HeadlessFixture {
+ protected:
+  void SetUp() override {
+    HeadlessFixture::SetUp();
+    fw::headless::SetDriver([this](std::uint64_t) { queued::DismissMessageBox(backend, &messages); });
+  }
+  void TearDown() override {
+    fw::headless::SetDriver(nullptr);
+    HeadlessFixture::TearDown();
+  }
+
+  // A game that has typed its name and presses 登録 when the gate opens. Its exit status is
+  // the number of messages its player saw.
+  pid_t StartGame(int count, const std::string& name, int gate, bool noNewFiles) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    CScoreDlg dlg;
+    dlg.m_score = count;
+    dlg.m_allowEntry = TRUE;
+    if (!dlg.Create(IDD_SCORE_DIALOG)) _exit(100);
+    dlg.ShowWindow(SW_SHOW);
+    fw::headless::Pump();
+    fw::headless::Click(&dlg.m_nameEdit, 4, 4);
+    fw::headless::Type(name);
+    SlowDisk disk;
+    disk.noNewFiles = noNewFiles;
+    fw::SetFileSystem(&disk);
+    char go;
+    if (read(gate, &go, 1) != 1) _exit(101);
+    fw::headless::PressButton(&dlg, IDC_ENTER);
+    _exit(static_cast<int>(messages.size()));
+  }
+
+  void SaveInPairs(bool noNewFiles) {
+    const std::vector<std::string> expected = [] {
+      std::vector<std::string> board = TwentyEntries();
+      board.resize(18);
+      board.insert(board.begin(), {Entry(50, "first"), Entry(60, "second")});
+      return board;
+    }();
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      WriteScoreFile(Board(TwentyEntries()));
+      int gate[2];
+      ASSERT_EQ(pipe(gate), 0);
+      const pid_t a = StartGame(50, "first", gate[0], noNewFiles);
+      const pid_t b = StartGame(60, "second", gate[0], noNewFiles);
+      ASSERT_GT(a, 0);
+      ASSERT_GT(b, 0);
+      close(gate[0]);
+      // Both games are set up and waiting on the gate; one write lets both go at once.
+      ASSERT_EQ(write(gate[1], "gg", 2), 2);
+      close(gate[1]);
+      for (pid_t child : {a, b}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a player saw a message";
+      }
+      EXPECT_EQ(ReadScoreFile(), Board(expected));
+      for (const std::string& name : FolderNames()) {
+        EXPECT_TRUE(name == "seiseki.sco" || name == "seiseki.sco.lock") << name << " is left beside the board";
+      }
+    }
+  }
+
+  TempDir dir;
+  std::vector<std::string> messages;
+};
+
+TEST_F(ConcurrentSave, TwoGamesEnteringAtOnceBothKeepTheirEntries) { SaveInPairs(false); }
+
+TEST_F(ConcurrentSave, TwoGamesEnteringAtOnceInAFolderThatTakesNoNewFileBothKeepTheirEntries) {
+  SaveInPairs(true);
+}
+
+}  // namespace
