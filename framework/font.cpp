@@ -1,8 +1,7 @@
-// Fonts through fontconfig and FreeType, rendered one bit deep: a pixel is the text colour or
-// untouched, never a blend, as the dialog font looked on the original screens. Fonts live for
-// the whole run and are shared by every thread; FreeType itself is only touched under one
-// lock, and drawing reads glyphs that are never changed once made.
-#include "framework/raster.h"
+// Fonts through fontconfig and FreeType, rendered one bit deep (framework/glyph_font.h draws
+// them). Fonts live for the whole run and are shared by every thread; FreeType itself is only
+// touched under one lock.
+#include "framework/glyph_font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -45,46 +44,6 @@ Engine& TheEngine() {
   static Engine engine;
   return engine;
 }
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at *i and moves past it; malformed bytes become U+FFFD one at a time.
-char32_t NextCodePoint(const std::string& s, std::size_t* i) {
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(s[at]); };
-  unsigned char b0 = byte(*i);
-  int length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || *i + length > s.size()) {
-    ++*i;
-    return length == 1 ? b0 : kReplacement;
-  }
-  char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (int k = 1; k < length; ++k) {
-    unsigned char b = byte(*i + k);
-    if ((b & 0xC0) != 0x80) {
-      ++*i;
-      return kReplacement;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++*i;
-    return kReplacement;
-  }
-  *i += length;
-  return c;
-}
-
-// One rendered glyph: a one-bit mask (one byte a pixel) placed relative to the pen position
-// on the baseline.
-struct Glyph {
-  int left = 0;     // from the pen position to the mask's left column
-  int top = 0;      // from the baseline up to the mask's top row
-  int width = 0;
-  int height = 0;
-  int advance = 0;  // whole pixels
-  std::vector<unsigned char> mask;
-};
 
 // A font file that fontconfig offered, and what it covers.
 struct FaceSource {
@@ -159,28 +118,26 @@ std::vector<FaceSource> FindSources(const std::string& family) {
   return sources;
 }
 
-class FreeTypeFont : public Font {
+class FreeTypeFont : public GlyphFont {
  public:
   FreeTypeFont(Engine& engine, std::vector<FaceSource> sources, int pixelSize)
       : engine_(engine), sources_(std::move(sources)), pixelSize_(pixelSize) {
-    std::lock_guard<std::mutex> lock(engine_.mutex);
-    FT_Face face = sources_.empty() ? nullptr : faceAt(0);
-    if (face != nullptr) {
-      // The horizontal header's ascent and descent: for the Japanese gothics they add up to
-      // one em, so a line is as high as the pixel size, as with the original dialog font.
-      long units = face->units_per_EM > 0 ? face->units_per_EM : 1;
-      long ascentUnits = face->ascender;
-      long descentUnits = -face->descender;
-      ascent_ = static_cast<int>((ascentUnits * pixelSize_ * 2 + units) / (2 * units));
-      descent_ = static_cast<int>((descentUnits * pixelSize_ * 2 + units) / (2 * units));
-    } else {
-      ascent_ = pixelSize_ - pixelSize_ / 7;
-      descent_ = pixelSize_ / 7;
+    int ascent = pixelSize_ - pixelSize_ / 7;
+    int descent = pixelSize_ / 7;
+    {
+      std::lock_guard<std::mutex> lock(engine_.mutex);
+      FT_Face face = sources_.empty() ? nullptr : faceAt(0);
+      if (face != nullptr) {
+        // The horizontal header's ascent and descent: for the Japanese gothics they add up to
+        // one em, so a line is as high as the pixel size, as with the original dialog font.
+        long units = face->units_per_EM > 0 ? face->units_per_EM : 1;
+        long ascentUnits = face->ascender;
+        long descentUnits = -face->descender;
+        ascent = static_cast<int>((ascentUnits * pixelSize_ * 2 + units) / (2 * units));
+        descent = static_cast<int>((descentUnits * pixelSize_ * 2 + units) / (2 * units));
+      }
     }
-    for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = render(c);
-    int letters = 0;
-    for (char32_t c = 'A'; c <= 'Z'; ++c) letters += ascii_[c].advance + ascii_[c + ('a' - 'A')].advance;
-    averageCharWidth_ = (letters + 26) / 52;
+    prepare(ascent, descent);
   }
 
   ~FreeTypeFont() override {
@@ -191,32 +148,7 @@ class FreeTypeFont : public Font {
     }
   }
 
-  int height() const override { return ascent_ + descent_; }
-  int ascent() const override { return ascent_; }
-  int averageCharWidth() const override { return averageCharWidth_; }
   std::string family() const override { return sources_.empty() ? std::string() : sources_[0].family; }
-
-  int measure(const std::string& utf8) const override {
-    int width = 0;
-    for (std::size_t i = 0; i < utf8.size();) width += glyph(NextCodePoint(utf8, &i)).advance;
-    return width;
-  }
-
-  int draw(const Surface& s, int x, int y, const std::string& utf8, COLORREF color) const override {
-    int penX = x;
-    int baseline = y + ascent_;
-    for (std::size_t i = 0; i < utf8.size();) {
-      const Glyph& g = glyph(NextCodePoint(utf8, &i));
-      for (int row = 0; row < g.height; ++row) {
-        const unsigned char* bits = g.mask.data() + static_cast<std::size_t>(row) * g.width;
-        for (int col = 0; col < g.width; ++col) {
-          if (bits[col] != 0) SetPixel(s, penX + g.left + col, baseline - g.top + row, color);
-        }
-      }
-      penX += g.advance;
-    }
-    return penX - x;
-  }
 
  private:
   // Call with the engine locked.
@@ -235,10 +167,11 @@ class FreeTypeFont : public Font {
 
   // Renders c from the first font that has it: this font's own file, then the others that
   // fontconfig offered for Japanese, so a missing glyph never shows as a box. Control
-  // characters take no space. Call with the engine locked.
-  Glyph render(char32_t c) {
+  // characters take no space.
+  Glyph render(char32_t c) override {
     Glyph glyph;
     if (c < 0x20 || c == 0x7F) return glyph;
+    std::lock_guard<std::mutex> lock(engine_.mutex);
     FT_Face face = nullptr;
     FT_UInt index = 0;
     for (std::size_t i = 0; i < sources_.size() && index == 0; ++i) {
@@ -269,30 +202,9 @@ class FreeTypeFont : public Font {
     return glyph;
   }
 
-  const Glyph& glyph(char32_t c) const {
-    if (c < ascii_.size()) return ascii_[c];
-    {
-      std::shared_lock<std::shared_mutex> read(cacheMutex_);
-      auto found = cache_.find(c);
-      if (found != cache_.end()) return *found->second;
-    }
-    std::unique_lock<std::shared_mutex> write(cacheMutex_);
-    auto found = cache_.find(c);
-    if (found != cache_.end()) return *found->second;
-    std::lock_guard<std::mutex> lock(engine_.mutex);
-    auto made = std::make_unique<Glyph>(const_cast<FreeTypeFont*>(this)->render(c));
-    return *cache_.emplace(c, std::move(made)).first->second;
-  }
-
   Engine& engine_;
   std::vector<FaceSource> sources_;
   int pixelSize_;
-  int ascent_ = 0;
-  int descent_ = 0;
-  int averageCharWidth_ = 0;
-  std::array<Glyph, 128> ascii_;  // made up front, read without a lock
-  mutable std::shared_mutex cacheMutex_;
-  mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> cache_;  // nodes never move
 };
 
 }  // namespace
