@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/game_dlg.h"
 
@@ -13,9 +15,62 @@ void AppendDouble(std::string& out, double v) {
     out += "null";
     return;
   }
+#if defined(__cpp_lib_to_chars)
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, res.ptr);
+#else
+  AppendShortestDouble(out, v);
+#endif
+}
+
+void AppendShortestDouble(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  // The fewest significant digits that read back to v; rounded correctly, they are also the
+  // closest such digits. More digits only come closer, so the count is found by halving.
+  char sci[40];
+  auto readsBack = [&](int precision) {
+    std::snprintf(sci, sizeof sci, "%.*e", precision, v);
+    return std::strtod(sci, nullptr) == v;
+  };
+  int lo = 0;    // digits after the point that may be enough
+  int hi = 16;   // 17 significant digits always are
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (readsBack(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  readsBack(lo);
+  // sci is [-]d[.ddd]e(+|-)XX: its digits and the decimal exponent of the first.
+  std::string digits;
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  std::string fixed;
+  if (exponent < 0) {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
+    // A whole number prints all its digits, exact, not the short ones padded with zeros.
+    char whole[320];
+    std::snprintf(whole, sizeof whole, "%.0f", negative ? -v : v);
+    fixed = whole;
+  } else {
+    fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+  }
+  const std::string scientific(negative ? sci + 1 : sci);
+  // Plain notation unless the exponent form is shorter, as std::to_chars chooses.
+  if (negative) out += '-';
+  out += scientific.size() < fixed.size() ? scientific : fixed;
 }
 
 namespace {

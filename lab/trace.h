@@ -14,5 +14,8 @@ void AppendTraceLine(std::string& out, long tick, const CGameDlg& dlg);
 
 // The shortest decimal form of v that reads back to v ("284", "0.71", "1e-05").
 void AppendDouble(std::string& out, double v);
+// The same through printf and strtod, for C++ libraries without std::to_chars for doubles
+// (Emscripten's); AppendDouble uses it there.
+void AppendShortestDouble(std::string& out, double v);
 
 }  // namespace lab

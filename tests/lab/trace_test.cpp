@@ -1,7 +1,12 @@
 // The per-tick trace: doubles in their shortest round-trip form, and one line per tick.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "app/game_dlg.h"
 #include "lab/trace.h"
@@ -22,6 +27,32 @@ TEST(LabTrace, DoublesAreShortestFormsThatReadBackExactly) {
     lab::AppendDouble(out, c.v);
     EXPECT_EQ(out, c.text);
     EXPECT_EQ(std::strtod(out.c_str(), nullptr), c.v);
+  }
+}
+
+// The printf form stands in for std::to_chars where the library lacks it: both must write the
+// same text for any double, or a trace of the browser build would differ from the native one.
+TEST(LabTrace, PrintfShortestFormEqualsToChars) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-05, 1e-04, 0.001, 123456.0, 1e15, 1e16, 1e17,
+                                1e20, 1e21, 1e22, 1.5e300, 5e-324, 2.2250738585072014e-308,
+                                1.7976931348623157e308, 9007199254740993.0, 0.1, 1.0 / 3.0, 283.29, 1e-7};
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 30000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    double v;
+    std::uint64_t bits = state;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    // The world's own numbers: positions and genes of a few digits.
+    values.push_back(static_cast<double>(state >> 40) / 1024.0);
+    values.push_back(static_cast<double>(static_cast<int>(state >> 50) % 1000) / 100.0 - 5.0);
+  }
+  for (double v : values) {
+    std::string printed;
+    lab::AppendShortestDouble(printed, v);
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    ASSERT_EQ(printed, std::string(buf, res.ptr)) << "for the double with bits " << std::hexfloat << v;
   }
 }
 
