@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tests poterin: installs whatever building and testing need (Debian packages, through sudo
 # when not root), builds build/ and runs every test with CTest, the real-window smoke test
-# under its own Xvfb included; then the unit tests again in build-asan/ under AddressSanitizer
-# and UndefinedBehaviorSanitizer, where any report fails; then each fuzz target for a bounded
+# under its own Xvfb included; then the browser build in build-web/ (build-web.sh) and its
+# tests; then the unit tests again in build-asan/ under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any report fails; then each fuzz target for a bounded
 # number of runs (fuzz/run.sh). Exits non-zero on any failure.
 # --quick runs only the first pass.
 set -euo pipefail
@@ -68,6 +69,9 @@ if ((quick)); then
   exit 0
 fi
 # The seconds so far go with each pass, so that a slow one shows before it costs CI its limit.
+echo "test.sh: the browser build and its tests (${SECONDS}s so far)"
+"$root/build-web.sh"
+ctest --test-dir "$root/build-web" --output-on-failure -j"$jobs"
 echo "test.sh: the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer (${SECONDS}s so far)"
 sanitize_and_test "$root/build-asan"
 echo "test.sh: bounded fuzzing (${SECONDS}s so far)"

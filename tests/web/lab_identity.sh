@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The lab built for the browser, run under node, plays a script exactly as the native lab:
+# the same output and exit status, the same trace and the same screenshots, byte for byte.
+#   lab_identity.sh NATIVE_LAB WEB_LAB_JS SCRIPT
+# Shots are taken after the first tick, the middle one and the last.
+set -euo pipefail
+native=$1 web=$2 script=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/native" "$work/web"
+
+play() {  # play DIR COMMAND...: runs in DIR, keeps stdout and the status
+  local dir=$1
+  shift
+  local status=0
+  (cd "$dir" && "$@" >stdout 2>stderr) || status=$?
+  echo "$status" >"$dir/status"
+}
+
+play "$work/native" "$native" run "$script" --trace trace.jsonl
+ticks=$(wc -l <"$work/native/trace.jsonl")
+shots=()
+if ((ticks > 0)); then
+  for t in 1 $((ticks / 2)) "$ticks"; do shots+=(--shot "$t:shot-$t.png"); done
+fi
+play "$work/native" "$native" run "$script" --trace trace.jsonl "${shots[@]}"
+play "$work/web" node --no-experimental-fetch "$web" run "$script" --trace trace.jsonl "${shots[@]}"
+
+failed=0
+for f in status stdout trace.jsonl "$work"/native/shot-*.png; do
+  f=$(basename "$f")
+  [[ -e $work/native/$f ]] || continue
+  if ! cmp -s "$work/native/$f" "$work/web/$f"; then
+    echo "lab_identity: $f differs for $(basename "$script")" >&2
+    case $f in
+      *.png) command -v compare >/dev/null &&
+               { compare -metric AE "$work/native/$f" "$work/web/$f" null: 2>&1 | sed 's/^/  pixels that differ: /' >&2 || true; } ;;
+      *) diff <(head -c 2000 "$work/native/$f") <(head -c 2000 "$work/web/$f") | head -5 >&2 || true ;;
+    esac
+    failed=1
+  fi
+done
+if ((failed)); then
+  sed 's/^/  web stderr: /' "$work/web/stderr" | head -5 >&2
+  exit 1
+fi
+echo "lab_identity: $(basename "$script"): $ticks ticks, status, output, trace and ${#shots[@]}/2 shots equal"
