@@ -4,8 +4,6 @@
 // It covers every character CP932 can hold (the only ones a name on the board can have), every
 // character of the given files (the game's own texts) and U+FFFD, which stands in for any
 // other. The format is read by framework/web/font_atlas.cpp.
-#include <iconv.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,38 +14,22 @@
 #include <vector>
 
 #include "framework/glyph_font.h"
+#include "framework/platform/cp932.h"
 
 namespace {
 
 const char kFace[] = "ＭＳ Ｐゴシック";
 
-// Every character of CP932, lead and trail bytes as the code page defines them.
+// Every character of CP932: each single byte and each pair that the code page reads.
 void AddCp932(std::set<char32_t>* out) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    std::fprintf(stderr, "make_glyph_atlas: the C library has no CP932 converter\n");
-    std::exit(1);
-  }
-  auto decode = [&](std::string bytes) {
-    char outBuf[16];
-    char* in = bytes.data();
-    std::size_t inLeft = bytes.size();
-    char* outPtr = outBuf;
-    std::size_t outLeft = sizeof outBuf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return;
-    std::string utf8(outBuf, outPtr);
-    for (std::size_t i = 0; i < utf8.size();) out->insert(fw::NextCodePoint(utf8, &i));
-  };
-  for (int b = 0x00; b <= 0xFF; ++b) decode(std::string(1, static_cast<char>(b)));
-  for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    if (lead > 0x9F && lead < 0xE0) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (trail == 0x7F) continue;
-      decode(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+  for (int lead = 0; lead <= 0xFF; ++lead) {
+    for (int trail = 0; trail <= 0xFF; ++trail) {
+      const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      char32_t c = 0;
+      const int used = fw::cp932::Decode(bytes, 2, &c);
+      if (used == 2 || (used == 1 && trail == 0)) out->insert(c);
     }
   }
-  iconv_close(cd);
 }
 
 void AddFile(const char* path, std::set<char32_t>* out) {
