@@ -146,9 +146,12 @@ std::string HelpFormatter::make_option_opts(const CLI::Option* opt) const {
   if (opt->get_type_size() == 0) return std::string();
   std::string out;
   if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
-  // The bare name: what a checker allows is said in the description.
+  // The bare name, or the choices where a checker names them ({none,random,...}); other
+  // checkers say what they allow in the description.
   const std::string type = opt->get_type_name();
-  if (!type.empty()) out += " " + type.substr(0, type.find(':'));
+  const size_t choices = type.find(":{");
+  if (choices != std::string::npos) out += " " + type.substr(choices + 1, type.find('}', choices) - choices);
+  else if (!type.empty()) out += " " + type.substr(0, type.find(':'));
   if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) out += " ...";
   return out;
 }
