@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -222,11 +223,11 @@ TEST_F(CFileTest, FailuresThrowTheirCauseErrnoAndMessage) {
        },
        CFileException::diskFull, ENOSPC, "ディスクがいっぱいのため、seiseki.sco に書き込めません。"},
       // Neither waits for a writer or a reader at the other end, nor reads a device without end.
-      {"FIFO read", [](FaultyFileSystem&) { mkfifo("seiseki.sco", 0644); }, readOne,
+      {"FIFO read", [](FaultyFileSystem&) { ASSERT_EQ(mkfifo("seiseki.sco", 0644), 0); }, readOne,
        CFileException::accessDenied, ENXIO, "seiseki.sco にアクセスできません。"},
-      {"FIFO written", [](FaultyFileSystem&) { mkfifo("seiseki.sco", 0644); }, writeOne,
+      {"FIFO written", [](FaultyFileSystem&) { ASSERT_EQ(mkfifo("seiseki.sco", 0644), 0); }, writeOne,
        CFileException::accessDenied, ENXIO, "seiseki.sco にアクセスできません。"},
-      {"a device read", [](FaultyFileSystem&) { symlink("/dev/zero", "seiseki.sco"); }, readOne,
+      {"a device read", [](FaultyFileSystem&) { ASSERT_EQ(symlink("/dev/zero", "seiseki.sco"), 0); }, readOne,
        CFileException::accessDenied, ENXIO, "seiseki.sco にアクセスできません。"},
       {"path through a file", [](FaultyFileSystem&) { WriteAll("plain", "p"); },
        [] { CFile f("plain/seiseki.sco", kRead); }, CFileException::badPath, ENOTDIR,
@@ -316,16 +317,32 @@ TEST_F(CFileTest, ALockWaitsForItsHolderAndThenGivesUp) {
 
 class ReplaceFileTest : public CFileTest {};
 
+// The names in the folder, sorted, but for the file saved and its lock file.
+std::vector<std::string> Beside(const std::string& saved) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (name != saved && name != saved + ".lock") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(ReplaceFileTest, SwapsTheWholeContentKeepingPermissions) {
   WriteAll("board", "old content that is longer");
   ASSERT_EQ(chmod("board", 0640), 0);
+  // What crashed saves left, of this version and of older ones, beside a user's own files.
   WriteAll("board.tmp", "left by a crash");
+  WriteAll("board.Ab3dE9.tmp", "left by a crash");
+  WriteAll("board.backup", "the user's");
+  WriteAll("board.Ab3dE.tmp", "the user's");
+  WriteAll("other.Ab3dE9.tmp", "another file's");
   fw::ReplaceFile("board", "new", 3);
   EXPECT_EQ(ReadAll("board"), "new");
   struct stat st;
   ASSERT_EQ(stat("board", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_NE(stat("board.tmp", &st), 0);
+  EXPECT_EQ(Beside("board"), (std::vector<std::string>{"board.Ab3dE.tmp", "board.backup", "other.Ab3dE9.tmp"}));
 
   fw::ReplaceFile("fresh", "made", 4);
   EXPECT_EQ(ReadAll("fresh"), "made");
@@ -432,8 +449,7 @@ TEST_F(ReplaceFileTest, FailureAtAnyStepLeavesTheOldContentWhole) {
     }
     fw::SetFileSystem(saved);
     EXPECT_EQ(ReadAll("seiseki.sco"), old);
-    struct stat st;
-    EXPECT_NE(stat("seiseki.sco.tmp", &st), 0);
+    EXPECT_EQ(Beside("seiseki.sco"), std::vector<std::string>{});
   }
 }
 
@@ -458,7 +474,7 @@ TEST_F(ReplaceFileTest, AFileThatRefusesWritingIsLeftAlone) {
   WriteAll("board", "old");
   // Root may write anything, so the refusal comes from the file layer.
   fs.onOpen = [](const char* path, int flags, int mode) -> int {
-    if ((flags & O_ACCMODE) != O_RDONLY && std::string(path).find("board.tmp") == std::string::npos) {
+    if ((flags & O_ACCMODE) != O_RDONLY && std::string(path).find(".tmp") == std::string::npos) {
       return static_cast<int>(Fail(EACCES));
     }
     return ::open(path, flags, mode);
@@ -471,8 +487,7 @@ TEST_F(ReplaceFileTest, AFileThatRefusesWritingIsLeftAlone) {
     EXPECT_EQ(e.GetErrorMessage(), "board にアクセスできません。");
   }
   EXPECT_EQ(ReadAll("board"), "old");
-  struct stat st;
-  EXPECT_NE(stat("board.tmp", &st), 0);
+  EXPECT_EQ(Beside("board"), std::vector<std::string>{});
 }
 
 }  // namespace

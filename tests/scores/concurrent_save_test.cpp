@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,60 @@ TEST_F(ConcurrentSave, TwoGamesEnteringAtOnceBothKeepTheirEntries) { SaveInPairs
 
 TEST_F(ConcurrentSave, TwoGamesEnteringAtOnceInAFolderThatTakesNoNewFileBothKeepTheirEntries) {
   SaveInPairs(true);
+}
+
+// The disk of a game whose save finds the board locked: the holder is ended while it waits.
+class KillsTheHolder : public fw::FileSystem {
+ public:
+  pid_t holder = 0;
+  int lock(int fd, int waitMs) override {
+    kill(holder, SIGKILL);
+    return FileSystem::lock(fd, waitMs);
+  }
+};
+
+TEST_F(ConcurrentSave, AGameThatDiesHoldingTheLockNeverBlocksTheNextSave) {
+  WriteScoreFile(Board(TwentyEntries()));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // A save stopped in the middle: the lock taken and never let go of while it lives.
+    fw::FileSystem disk;
+    const int fd = disk.open("seiseki.sco.lock", O_RDONLY | O_CREAT, 0666);
+    if (fd < 0 || disk.lock(fd, 0) != 0) _exit(1);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char r;
+  ASSERT_EQ(read(ready[0], &r, 1), 1);
+  close(ready[0]);
+
+  CScoreDlg dlg;
+  dlg.m_score = 50;
+  dlg.m_allowEntry = TRUE;
+  ASSERT_TRUE(dlg.Create(IDD_SCORE_DIALOG));
+  dlg.ShowWindow(SW_SHOW);
+  fw::headless::Pump();
+  fw::headless::Click(&dlg.m_nameEdit, 4, 4);
+  fw::headless::Type("after");
+  KillsTheHolder disk;
+  disk.holder = holder;
+  fw::FileSystem* old = fw::SetFileSystem(&disk);
+  fw::headless::PressButton(&dlg, IDC_ENTER);
+  fw::SetFileSystem(old);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(messages.empty());
+  std::vector<std::string> expected = TwentyEntries();
+  expected.pop_back();
+  expected.insert(expected.begin(), Entry(50, "after"));
+  EXPECT_EQ(ReadScoreFile(), Board(expected));
+  dlg.DestroyWindow();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -393,8 +395,11 @@ TEST_F(ScoreDlgTest, AWriteThatFailsPartWayLeavesTheOldBoardWhole) {
   EXPECT_EQ(messages, std::vector<std::string>{"seiseki.sco への書き込み中にエラーが発生しました。"});
   EXPECT_EQ(ReadScoreFile(), image);
   EXPECT_TRUE(EntryEnabled());
-  struct stat st;
-  EXPECT_NE(stat("seiseki.sco.tmp", &st), 0);
+  // Only the board and its lock file.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"seiseki.sco", "seiseki.sco.lock"}));
 }
 
 TEST_F(ScoreDlgTest, UntilTheNewBoardIsCompleteTheOldOneStaysInPlace) {
