@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
 # Plays poterin: installs whatever is missing (Debian packages, through sudo when not root),
-# builds the game into build/ and starts it in the current directory, where the game keeps
-# its score file "seiseki.sco".
+# builds the game and its headless lab into build/ and starts the game in the current
+# directory, where the game keeps its score file "seiseki.sco". Afterwards a plain
+# `cmake --build build` works too. --help says what else it does.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+usage() {
+  cat <<'USAGE'
+usage: ./run.sh [--help]
+Installs what is missing (Debian packages, through sudo when not root), builds the game and
+its headless lab into build/, and plays the game in the current directory, where it keeps its
+score file "seiseki.sco". Without a display, build/poterin-lab plays the game headless from
+scripts (build/poterin-lab --help).
+  --help   print this and exit
+USAGE
+}
+
+mode=play
+for arg in "$@"; do
+  case $arg in
+    -h | --help) usage; exit 0 ;;
+    *) echo "run.sh: unknown option $arg" >&2; usage >&2; exit 2 ;;
+  esac
+done
+
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
-          fonts-ipafont-gothic)
+          libcli11-dev fonts-ipafont-gothic)
 
 script_name=run.sh
 # shellcheck source=tools/debian_packages.sh
@@ -19,5 +39,15 @@ if [[ -f $root/build/CMakeCache.txt ]]; then
 else
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS=OFF >/dev/null
 fi
-cmake --build "$root/build" --target poterin
-exec "$root/build/poterin"
+
+case $mode in
+  play)
+    cmake --build "$root/build" --target poterin poterin-lab
+    status=0
+    "$root/build/poterin" || status=$?
+    if ((status == 1)) && [[ -z ${DISPLAY-} && -z ${WAYLAND_DISPLAY-} ]]; then
+      echo "run.sh: the lab is built beside the game: $root/build/poterin-lab --help" >&2
+    fi
+    exit "$status"
+    ;;
+esac
