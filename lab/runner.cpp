@@ -157,7 +157,6 @@ class Driver {
       Command c = m_pending.front();
       m_pending.pop_front();
       run(c);
-      if (c.kind == Command::Kind::About) return;  // a posted message is progress too
     }
   }
 
@@ -298,9 +297,16 @@ class Driver {
           fail("line " + std::to_string(c.line) + ": " + error);
         break;
       }
-      case Command::Kind::About:
+      case Command::Kind::About: {
         m_dlg.PostMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        // A posted message is no event to the backend, which would take the loop for stuck
+        // and send it Esc, closing the box as it opens; an Expose changes nothing and counts.
+        fw::Event e;
+        e.type = fw::Event::Type::Expose;
+        e.window = m_b.frontWindow();
+        m_b.pushEvent(e);
         break;
+      }
     }
   }
 

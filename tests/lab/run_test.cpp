@@ -1,7 +1,10 @@
 // poterin-lab run end to end: scripts played on the real game, traces and screenshots.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "app/game_dlg.h"
@@ -165,4 +168,117 @@ TEST(LabRun, ScoreOpensTheBoardAndEntryFillsItAtTheClear) {
   // "0010" (the count less one), four stops, then the name in the file's code page.
   EXPECT_EQ(board.substr(0, 8), "0010....");
   EXPECT_EQ(board.substr(8, 8), "\x82\xdb\x82\xc4\x82\xe8\x82\xf1");
+}
+
+namespace {
+
+// Every creature ideal after tick 10, so that the game clears at tick 11.
+std::function<void(long, const CGameDlg&)> ClearAtEleven() {
+  auto done = std::make_shared<bool>(false);
+  return [done](long tick, const CGameDlg& d) {
+    if (tick != 10 || *done) return;
+    auto& w = const_cast<CGameDlg&>(d);
+    static const int kIdeal[8] = {1, 3, 6, 9, 12, 17, 20, 23};
+    for (int c = 0; c < kCreatures; ++c) {
+      for (int g = 0; g < kGenes; ++g) w.m_genes[c][g] = 0.01;
+      for (int b : kIdeal) w.m_genes[c][b] = 0.1;
+    }
+    *done = true;
+  };
+}
+
+fw::PixelImage Png(const std::string& path) {
+  fw::PixelImage img;
+  EXPECT_TRUE(fw::headless::LoadPng(path, &img)) << path;
+  return img;
+}
+
+}  // namespace
+
+TEST(LabRun, AnEmptyNameIsEnteredAsANameIs) {
+  TempDir dir;
+  lab::RunOptions options;
+  options.onTick = ClearAtEleven();
+  lab::RunResult r = lab::RunScript(Parse("start\nentry\ntick 20\n"), options);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.clearTick, 11);
+  const std::string board = Slurp("seiseki.sco");
+  ASSERT_EQ(board.size(), 640u);
+  // Four digits, four stops, and the empty name as spaces.
+  EXPECT_EQ(board.substr(0, 8), "0010....");
+  EXPECT_EQ(board.substr(8, 23), std::string(23, ' '));
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(LabRun, ShotsTakeAnyOpenWindow) {
+  TempDir dir;
+  lab::RunOptions options;
+  options.onTick = ClearAtEleven();
+  options.shots = {{0, "zero.png"},
+                   {11, "clear.png", lab::ShotWindow::Score},  // the board the clear opened, inside tick 11
+                   {11, "after.png"}};
+  lab::RunResult r = lab::RunScript(Parse("clock 12:00:00\n"
+                                          "start\n"
+                                          "shot started.png\n"
+                                          "tick 2\n"
+                                          "score\n"
+                                          "shot board.png score\n"
+                                          "shot behind.png\n"
+                                          "tick 3\n"
+                                          "about\n"
+                                          "shot about.png about\n"
+                                          "shot front.png front\n"
+                                          "key escape\n"
+                                          "tick 20\n"),
+                                    options);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.missedShots.empty());
+  const fw::PixelImage main = Png("behind.png"), board = Png("board.png"), about = Png("about.png");
+  EXPECT_LT(board.width * board.height, main.width * main.height);
+  EXPECT_LT(about.width * about.height, board.width * board.height);
+  EXPECT_EQ(fw::headless::CountDifferences(about, Png("front.png")), 0);
+  const fw::PixelImage clear = Png("clear.png");
+  EXPECT_EQ(clear.width, board.width);
+  EXPECT_EQ(clear.height, board.height);
+  EXPECT_GT(fw::headless::CountDifferences(clear, board), 0);  // another count, another state
+  EXPECT_EQ(Png("after.png").width, main.width);
+  // Tick 0 is the world Start made, as a shot right after Start shows it.
+  EXPECT_EQ(fw::headless::CountDifferences(Png("zero.png"), Png("started.png")), 0);
+}
+
+TEST(LabRun, AShotOfAWindowThatIsNotOpenFailsTheRun) {
+  TempDir dir;
+  lab::RunResult r = lab::RunScript(Parse("start\ntick 1\nshot x.png score\n"), lab::RunOptions{});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "line 3: the score dialog is not open: nothing written to x.png");
+  lab::RunOptions options;
+  options.shots = {{1, "y.png", lab::ShotWindow::About}};
+  r = lab::RunScript(Parse("start\ntick 3\n"), options);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "after tick 1 the About box is not open: nothing written to y.png");
+  EXPECT_FALSE(std::ifstream("x.png").good());
+  EXPECT_FALSE(std::ifstream("y.png").good());
+
+  // Without a tick the dialog as the script leaves it is the one before the first tick; a
+  // later tick that never comes is reported, not taken.
+  options.shots = {{0, "idle.png"}, {5, "late.png"}};
+  r = lab::RunScript(Parse("clock 12:00:00\n"), options);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(std::ifstream("idle.png").good());
+  ASSERT_EQ(r.missedShots.size(), 1u);
+  EXPECT_EQ(r.missedShots[0].path, "late.png");
+}
+
+TEST(LabRun, EveryMessageBoxTheGameShowsIsReported) {
+  TempDir dir;
+  std::filesystem::create_directory("seiseki.sco");  // the board cannot be read or saved
+  lab::RunOptions options;
+  options.onTick = ClearAtEleven();
+  lab::RunResult r = lab::RunScript(Parse("start\ntick 2\nscore\nshot box.png message\ntick 1\nentry\ntick 20\n"), options);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_GE(r.messages.size(), 2u);  // the board of "score", the board and the save of the clear
+  for (const std::string& m : r.messages) EXPECT_NE(m.find("seiseki.sco"), std::string::npos) << m;
+  const fw::PixelImage box = Png("box.png");
+  EXPECT_GT(box.width, 100);
+  EXPECT_LT(box.width, 400);
 }

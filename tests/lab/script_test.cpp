@@ -86,3 +86,53 @@ TEST(LabScript, BadLinesAreNamedWithTheirNumber) {
     EXPECT_EQ(error, c.error);
   }
 }
+
+TEST(LabScript, AShotNamesItsWindowLast) {
+  struct Case {
+    const char* line;
+    const char* file;
+    lab::ShotWindow window;
+  } cases[] = {
+      {"shot a.png", "a.png", lab::ShotWindow::Main},
+      {"shot a.png score", "a.png", lab::ShotWindow::Score},
+      {"shot my file.png about", "my file.png", lab::ShotWindow::About},
+      {"shot box.png message", "box.png", lab::ShotWindow::Message},
+      {"shot - front", "-", lab::ShotWindow::Front},
+      {"shot score", "score", lab::ShotWindow::Main},  // one word is the file
+      {"shot a score main", "a score", lab::ShotWindow::Main},
+      {"shot a.png scores", "a.png scores", lab::ShotWindow::Main},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    lab::Script s;
+    std::string error;
+    ASSERT_TRUE(lab::ParseScript(c.line, &s, &error)) << error;
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].text, c.file);
+    EXPECT_EQ(static_cast<lab::ShotWindow>(s.commands[0].a), c.window);
+  }
+}
+
+TEST(LabScript, ABomIsSkippedAndBadWordsAreShownQuotedAndCut) {
+  lab::Script s;
+  std::string error;
+  ASSERT_TRUE(lab::ParseScript("\xEF\xBB\xBFstart\ntick 3\n", &s, &error)) << error;
+  ASSERT_EQ(s.commands.size(), 2u);
+  EXPECT_EQ(s.commands[0].kind, Command::Kind::Start);
+  // Only at the start: elsewhere it is no command.
+  EXPECT_FALSE(lab::ParseScript("start\n\xEF\xBB\xBFtick 3\n", &s, &error));
+  EXPECT_EQ(error, "line 2: unknown command \"\xEF\xBB\xBFtick\"");
+
+  EXPECT_FALSE(lab::ParseScript(std::string("ju\0mp 3\n", 9), &s, &error));
+  EXPECT_EQ(error, "line 1: unknown command \"ju\\x00mp\"");
+  EXPECT_FALSE(lab::ParseScript("key \"\\\n", &s, &error));
+  EXPECT_EQ(error, "line 1: unknown key \"\\\"\\\\\"");
+  EXPECT_FALSE(lab::ParseScript(std::string(1 << 20, 'x'), &s, &error));
+  EXPECT_EQ(error, "line 1: unknown command \"" + std::string(40, 'x') + "\" (cut; 1048576 bytes)");
+  // A cut never splits a character.
+  std::string kana;
+  for (int i = 0; i < 30; ++i) kana += "ぽ";
+  EXPECT_FALSE(lab::ParseScript(kana, &s, &error));
+  EXPECT_EQ(error.find("\xE3\""), std::string::npos);
+  EXPECT_NE(error.find("ぽ\" (cut; 90 bytes)"), std::string::npos) << error;
+}
