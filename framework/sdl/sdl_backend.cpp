@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/platform/platform.h"
+#include "framework/sdl/window_system.h"
 #include "framework/wintypes.h"
 
 namespace fw {
@@ -289,6 +290,7 @@ class SdlBackend final : public Backend {
 
   ~SdlBackend() override {
     for (auto& [id, w] : s_.windows) Release(*w);
+    LeaveWindowSystem();
     SDL_Quit();
   }
 
@@ -303,6 +305,7 @@ class SdlBackend final : public Backend {
                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     // Without an OS window every later call on id 0 does nothing.
     if (!w->window) return 0;
+    AdoptWindowSystem(w->window);
     SDL_SetWindowHitTest(w->window, HitTest, w.get());
     WindowId id = s_.nextId++;
     s_.bySdlId[SDL_GetWindowID(w->window)] = id;
@@ -447,13 +450,20 @@ class SdlBackend final : public Backend {
   std::uint64_t now() override { return SDL_GetTicks64(); }
 
   void waitUntil(std::uint64_t deadline) override {
-    if (deadline == UINT64_MAX) {
-      SDL_WaitEvent(nullptr);
-      return;
+    int timeout = -1;
+    if (deadline != UINT64_MAX) {
+      const Uint64 t = SDL_GetTicks64();
+      if (t >= deadline) return;
+      timeout = static_cast<int>(std::min<Uint64>(deadline - t, INT_MAX));
     }
-    Uint64 t = SDL_GetTicks64();
-    if (t >= deadline) return;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Uint64>(deadline - t, INT_MAX)));
+    // What SDL made of the window system's events but not yet handed out needs no wait.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) || SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT)) return;
+    if (WaitForWindowSystem(timeout)) return;
+    if (timeout < 0) {
+      SDL_WaitEvent(nullptr);
+    } else {
+      SDL_WaitEventTimeout(nullptr, timeout);
+    }
   }
 
   LocalTime localTime() override {
