@@ -79,6 +79,13 @@ class Backend {
   virtual LocalTime localTime() = 0;
   // The display's work area, logical pixels (to centre dialogs).
   virtual void screenSize(int* width, int* height) = 0;
+  // The same with its place on the screen (a panel may take the top or the left).
+  virtual CRect workArea() {
+    int width = 0;
+    int height = 0;
+    screenSize(&width, &height);
+    return CRect(0, 0, width, height);
+  }
 };
 
 // The backend of this thread's framework; the framework does not own it.

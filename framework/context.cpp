@@ -68,6 +68,8 @@ void ResetThreadState() {
   c.focus = nullptr;
   c.active = nullptr;
   c.capture = nullptr;
+  c.keyboardMove = Context::KeyboardMove{};
+  c.swallowRelease = 0;
   c.quitting = false;
   c.dispatchDepth = 0;
   c.current.clear();

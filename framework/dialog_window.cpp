@@ -1,6 +1,7 @@
 // What a dialog window does by default: its face-coloured background (controls are left
 // alone), its icons, and the system commands that reach default processing: close becomes
-// WM_CLOSE and then IDCANCEL, the keyboard and mouse open the system menu, move does nothing.
+// WM_CLOSE and then IDCANCEL, the keyboard and mouse open the system menu, move moves the window
+// by keyboard and mouse.
 #include "framework/classic_look.h"
 #include "framework/window.h"
 
@@ -80,7 +81,8 @@ LRESULT DialogProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
           TrackSystemMenu(w, p.x, p.y, false);
           break;
         }
-        default: break;  // move, size and the rest: nothing to do in a fixed dialog
+        case SC_MOVE: TrackKeyboardMove(w); break;
+        default: break;  // size and the rest: nothing to do in a fixed dialog
       }
       return 0;
     case WM_CLOSE:

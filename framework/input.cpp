@@ -110,7 +110,13 @@ void Mouse(const Event& e) {
   const CPoint windowPoint(e.x, e.y);
   const WPARAM flag = ButtonFlag(e.button);
   if (e.type == Event::Type::MouseDown) c.buttons |= flag;
-  if (e.type == Event::Type::MouseUp) c.buttons &= ~flag;
+  if (e.type == Event::Type::MouseUp) {
+    c.buttons &= ~flag;
+    if (c.swallowRelease & flag) {
+      c.swallowRelease &= ~flag;
+      return;
+    }
+  }
   if (c.frameTrack != Context::FrameTrack::None) {
     TrackFrame(top, e);
     return;
@@ -265,6 +271,7 @@ void ReleaseCapture(Window* w) {
 
 void HandleEvent(const Event& e) {
   Context& c = Ctx();
+  if (KeyboardMoveInput(e)) return;
   switch (e.type) {
     case Event::Type::MouseMove:
     case Event::Type::MouseDown:

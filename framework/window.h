@@ -141,6 +141,15 @@ struct Context {
   Window* frameWindow = nullptr;
   CPoint moveGrab;                 // cursor offset from the window corner while moving
   WPARAM buttons = 0;              // mouse buttons held (kMk* flags)
+  WPARAM swallowRelease = 0;       // buttons whose release goes nowhere (their press ended a move)
+  // 移動 of the system menu: the window the keyboard and the mouse move (keyboard_move.cpp).
+  struct KeyboardMove {
+    Window* window = nullptr;
+    CPoint start;                  // where it was, for Esc
+    bool grabbed = false;          // the cursor has moved since the move began
+    CPoint grab;                   // then: its offset from the window corner
+    bool done = false;
+  } keyboardMove;
   bool quitting = false;
   std::vector<CurrentMessage> current;  // the messages being handled, innermost last
   std::string clipboard;
@@ -269,6 +278,15 @@ CRect CaptionRect(const Window* top);
 CRect CaptionIconRect(const Window* top);
 void UpdateDragArea(Window* top);
 bool HasCaption(const Window* w);
+
+// ---- the keyboard move (keyboard_move.cpp) -----------------------------------------------------
+// Moves top by the arrow keys and the mouse until Enter or a click leaves it, or Esc puts it
+// back; returns when the move ends.
+void TrackKeyboardMove(Window* top);
+// Input while a keyboard move runs; true when the move took it.
+bool KeyboardMoveInput(const Event& e);
+// The screen's work area, logical pixels.
+CRect WorkArea();
 
 // ---- the system menu (system_menu.cpp) ---------------------------------------------------------
 CMenu* SystemMenu(Window* top);

@@ -380,10 +380,17 @@ class SdlBackend final : public Backend {
   }
 
   void screenSize(int* width, int* height) override {
+    const CRect area = workArea();
+    *width = area.Width();
+    *height = area.Height();
+  }
+
+  CRect workArea() override {
     SDL_Rect usable{0, 0, 640, 480};
     SDL_GetDisplayUsableBounds(0, &usable);
-    *width = usable.w / s_.scale;
-    *height = usable.h / s_.scale;
+    const int left = ToLogical(usable.x, s_.scale);
+    const int top = ToLogical(usable.y, s_.scale);
+    return CRect(left, top, left + usable.w / s_.scale, top + usable.h / s_.scale);
   }
 
   // ---- present -------------------------------------------------------------------------------

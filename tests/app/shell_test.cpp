@@ -5,6 +5,7 @@
 #include "app/game_fixture.h"
 
 #include <functional>
+#include <utility>
 
 using GameShell = GameFixture;
 
@@ -68,6 +69,33 @@ TEST_F(GameShell, SystemCommandsSixteenToThirtyOneOpenTheAboutBoxWhileTheGameGoe
     EXPECT_EQ(fw::headless::FindWindow<CAboutDlg>(), nullptr);
     EXPECT_GE(dlg->m_count, countBefore + 5);
   }
+}
+
+// 移動 by keyboard, as a player finishes it: the Enter that leaves the window in its new place
+// is the move's, not "終了"'s, and the game goes on.
+TEST_F(GameShell, KeyboardMoveEndsByEnterWithoutEndingTheGame) {
+  dlg->OnStart();
+  Ticks(3);
+  CRect before;
+  dlg->GetWindowRect(&before);
+  for (const auto& [vk, alt] : {std::pair{VK_SPACE, true}, {VK_RETURN, false}, {VK_DOWN, false},
+                                {VK_RIGHT, false}, {VK_RETURN, false}}) {
+    fw::Event e;
+    e.type = fw::Event::Type::KeyDown;
+    e.key = vk;
+    e.alt = alt;
+    fw::headless::Current()->pushEvent(e);
+    e.type = fw::Event::Type::KeyUp;
+    fw::headless::Current()->pushEvent(e);
+  }
+  const int countBefore = dlg->m_count;
+  Ticks(5);
+  // A modeless dialog that ended would be hidden.
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_GE(dlg->m_count, countBefore + 5);
+  CRect after;
+  dlg->GetWindowRect(&after);
+  EXPECT_EQ(CPoint(after.left, after.top), CPoint(before.left + 8, before.top + 8));
 }
 
 using ProgramExit = HeadlessFixture;

@@ -64,11 +64,11 @@ TEST_F(SystemMenu, KeyboardChoosesItems) {
     const char* label;
   };
   const Row rows[] = {
-      {{VK_RETURN}, {SC_KEYMENU, SC_MOVE}, "Enter on the first item"},
+      {{VK_RETURN, VK_ESCAPE}, {SC_KEYMENU, SC_MOVE}, "Enter on the first item; Esc ends the move"},
       {{VK_DOWN, VK_DOWN, VK_RETURN}, {SC_KEYMENU, 16}, "the separator is stepped over"},
       {{VK_UP, VK_RETURN}, {SC_KEYMENU, 16}, "Up from the first wraps to the last"},
       {{'A'}, {SC_KEYMENU, 16}, "mnemonic"},
-      {{'M'}, {SC_KEYMENU, SC_MOVE}, "mnemonic of 移動(&M)"},
+      {{'M', VK_ESCAPE}, {SC_KEYMENU, SC_MOVE}, "mnemonic of 移動(&M)"},
       {{VK_ESCAPE}, {SC_KEYMENU}, "Esc chooses nothing"},
       {{VK_DOWN, VK_RETURN}, {SC_KEYMENU, SC_CLOSE}, "閉じる"},
   };

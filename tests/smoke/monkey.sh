@@ -26,12 +26,18 @@ require_tools Xvfb xdotool import convert cmp
 RANDOM=$((seed % 32768))
 echo "monkey: $seconds s, seed $seed"
 
-# The main dialog at 1x, window-relative: frame 3 pixels, caption 19, so the client area starts
-# at (3, 22) and is 622 x 516; the field's client area is at client (20, 20), 323 x 362;
-# "スタート" covers client x 18..83 and "終了" x 94..161, both y 407..451.
-readonly client_x=3 client_y=22
-readonly start_x=$((client_x + 48)) start_y=$((client_y + 430))
-readonly exit_x=$((client_x + 122)) exit_y=$((client_y + 430))
+# Where the main dialog's parts lie at 1x, window-relative, as the game lays them out: the
+# client area, "スタート" (1001) and "終了" (1), whose whole rectangle the clicks keep off.
+layout_tool=${DIALOG_LAYOUT:-$(dirname "$poterin")/dialog_layout}
+[[ -x $layout_tool ]] || { echo "$me: $layout_tool is missing (it is built beside poterin)" >&2; exit 2; }
+layout=$("$layout_tool")
+rect_of() { awk -v id="$1" '$1 == id { print $2, $3, $4, $5 }' <<<"$layout"; }
+read -r client_x client_y _ _ <<<"$(rect_of client)"
+read -r start_l start_t start_r start_b <<<"$(rect_of 1001)"
+read -r exit_l exit_t exit_r exit_b <<<"$(rect_of 1)"
+readonly client_x client_y
+readonly start_x=$(((start_l + start_r) / 2)) start_y=$(((start_t + start_b) / 2))
+readonly exit_x=$(((exit_l + exit_r) / 2)) exit_y=$(((exit_t + exit_b) / 2))
 readonly title="ぽてりん Ver.1.0"
 # Keys that cannot end the program whatever has the focus.
 readonly keys=(b d e f g h i j k l n o p q r s t u v w x y z 0 1 2 3 4 5 6 7 8 9
@@ -39,6 +45,14 @@ readonly keys=(b d e f g h i j k l n o p q r s t u v w x y z 0 1 2 3 4 5 6 7 8 9
   shift+Left ctrl+Home minus period slash)
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }
+
+# gone WHEN: fails, saying with which status the game ended.
+gone() {
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  fail "poterin ended with status $status $1"
+}
 
 visible_windows() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null || true; }
 
@@ -83,7 +97,7 @@ dismiss() {
 dismiss_all() {
   local tries=0 w
   while ! only_main_left; do
-    alive || fail "poterin ended while dismissing its windows"
+    alive || gone "while dismissing its windows"
     ((tries++ < 40)) || fail "could not dismiss: $(extra_windows | xargs)"
     w=$(extra_windows | tail -n 1)
     [[ -n $w ]] && dismiss "$w"
@@ -114,18 +128,18 @@ click_at $((win_x + start_x)) $((win_y + start_y)) 1
 actions=0 menus=0 clicks=0 presses=0 dismissed=0
 end=$((SECONDS + seconds))
 while ((SECONDS < end)); do
-  alive || fail "poterin ended after $actions actions"
+  alive || gone "after $actions actions"
   # A dialog opened by a click (the score dialog, a message box) takes the next few actions
   # itself, which is harmless; now and then it is closed so that the main window gets its turn.
   ((actions % 6 == 0)) && dismiss_all
   roll=$((RANDOM % 100))
   if ((roll < 55)); then
-    # Anywhere in the client area but "終了".
+    # Anywhere in the client area but on "終了" (window-relative x, y).
     while :; do
-      cx=$((RANDOM % (win_w - 2 * client_x))) cy=$((RANDOM % (win_h - client_y - client_x)))
-      ((cx >= 85 && cx <= 160 && cy >= 402 && cy <= 458)) || break
+      x=$((client_x + RANDOM % (win_w - 2 * client_x))) y=$((client_y + RANDOM % (win_h - client_y - client_x)))
+      ((x >= exit_l && x < exit_r && y >= exit_t && y < exit_b)) || break
     done
-    click_at $((win_x + client_x + cx)) $((win_y + client_y + cy)) $((RANDOM % 2 == 0 ? 1 : 3))
+    click_at $((win_x + x)) $((win_y + y)) $((RANDOM % 2 == 0 ? 1 : 3))
     clicks=$((clicks + 1))
   elif ((roll < 90)); then
     xdotool windowfocus "$main_window" 2>/dev/null || true
@@ -153,7 +167,7 @@ while ((SECONDS < end)); do
 done
 echo "monkey: $actions actions: $clicks clicks, $presses keys, $menus system menus, $dismissed windows dismissed"
 
-alive || fail "poterin ended after $actions actions"
+alive || gone "after $actions actions"
 dismiss_all
 find_main || fail "the main window is gone"
 # Still running: a Start (harmless when a game runs) and the field changes with the ticks.
