@@ -1,6 +1,6 @@
 // 移動 of the system menu, as classic windows move by keyboard: until Enter, a click or Esc,
 // the arrow keys move the window and so does the mouse (from wherever the cursor is when it
-// first moves); Esc puts it back. The move owns the input meanwhile, so the Enter that ends
+// first moves, or first moves after a key); Esc puts it back. The move owns the input meanwhile, so the Enter that ends
 // it never reaches a default button. Timers go on, as in any modal loop.
 #include <algorithm>
 
@@ -25,6 +25,8 @@ void MoveTo(Window* top, CPoint p) {
 void Key(Window* top, UINT key) {
   auto& m = Ctx().keyboardMove;
   const CPoint at = ScreenPosition(top);
+  // The mouse goes on from wherever the cursor then is, so the window does not jump back.
+  if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) m.grabbed = false;
   switch (key) {
     case VK_LEFT: MoveTo(top, CPoint(at.x - kStep, at.y)); break;
     case VK_RIGHT: MoveTo(top, CPoint(at.x + kStep, at.y)); break;
@@ -66,10 +68,14 @@ void TrackKeyboardMove(Window* top) {
   m.window = top;
   m.start = ScreenPosition(top);
   Pin pin(top);
+  // A press on the caption ends the move like any other, instead of starting a drag.
+  Backend* b = CurrentBackend();
+  if (b && top->backendId) b->setDragArea(top->backendId, 0, 0, 0, 0);
   while (!m.done && top->alive && top->enabled() && c.active == top && !c.quitting) {
     if (!PumpOne()) Idle();
   }
   m = Context::KeyboardMove{};
+  if (top->alive) UpdateDragArea(top);
 }
 
 bool KeyboardMoveInput(const Event& e) {

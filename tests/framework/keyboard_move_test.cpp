@@ -103,6 +103,18 @@ TEST_F(KeyboardMove, TheMouseMovesTheWindowFromWhereTheCursorFirstMoved) {
   EXPECT_TRUE(dlg.leftClicks.empty());
 }
 
+TEST_F(KeyboardMove, APressOnTheCaptionEndsTheMoveInsteadOfDraggingAndKeysThenLeaveItAlone) {
+  QueueMoveCommand();
+  QueueKey(VK_RIGHT);
+  // The window system would take this press for a drag of the caption.
+  fw::headless::DragCaption(&dlg, CPoint(200, 10), CPoint(260, 70));
+  EXPECT_FALSE(Moving());
+  EXPECT_EQ(Corner(), CPoint(start.x + 8, start.y));
+  // The caption drags again once the move is over.
+  fw::headless::DragCaption(&dlg, CPoint(200, 10), CPoint(260, 70));
+  EXPECT_EQ(Corner(), CPoint(start.x + 68, start.y + 60));
+}
+
 TEST_F(KeyboardMove, TheWindowKeepsPartOfItselfInTheWorkArea) {
   const CRect area = backend.workArea();
   QueueMoveCommand();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window on a private X server: starts poterin, checks its caption and its field by
 # screenshot, opens and closes the About box through the system menu by mouse and by keyboard
-# (two more OS windows), types a Japanese name into the score board,
+# (two more OS windows), moves the window by 移動 and the arrow keys, types a Japanese name
+# into the score board,
 # and ends it through the "終了" button and through Esc, each of which must end the program
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
@@ -178,6 +179,68 @@ open_about_box_by_keyboard() {
   wait_for 5 only_main_window_left || fail "Enter did not close the About box opened by keyboard"
 }
 
+# The window is at screen (X, Y) now; sets X, Y and the rest of its geometry.
+window_at() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  ((X == $1 && Y == $2))
+}
+
+# choose_move HOW: opens the system menu (HOW "keyboard": Alt+Space; "mouse": a right click on
+# the caption, as Alt+Space is the window manager's) and chooses 移動, with Enter on its first
+# item or with its mnemonic M.
+choose_move() {
+  if [[ $1 == keyboard ]]; then
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key alt+space
+  else
+    xdotool mousemove $((win_x + 200 * scale)) $((win_y + 10 * scale))
+    xdotool click 3
+  fi
+  wait_for 5 second_window_shown || fail "no system menu window for 移動 ($1)"
+  local menu=$other_window
+  if [[ $1 == keyboard ]]; then xdotool key Return; else xdotool key m; fi
+  wait_for 5 window_gone "$menu" || fail "the system menu stayed open after choosing 移動 ($1)"
+  # The keyboard went with the popup; without a window manager to give it back, we do.
+  [[ -n $wm_pid ]] || xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# expect_window_at DX DY WHAT: the window stands (DX, DY) from (win_x, win_y).
+expect_window_at() {
+  wait_for 5 window_at $((win_x + $1)) $((win_y + $2)) ||
+    fail "after $3 the window is at ($X, $Y), not ($((win_x + $1)), $((win_y + $2)))"
+}
+
+# 移動: the arrow keys move the window 8 pixels a press; Enter leaves it there without
+# reaching "終了"; Esc puts it back; a click leaves it too. The game stays: every later step
+# (a click on "終了" where the window went, at the end) shows that it did.
+keyboard_move() {
+  local how=$1
+  # The cursor rests where the last click of a move lands: on the field, or on the caption
+  # where the menu was opened. Moved, the mouse would move the window too.
+  if [[ $how == keyboard ]]; then
+    xdotool mousemove $((win_x + (client_x + 250) * scale)) $((win_y + (client_y + 300) * scale))
+  fi
+  choose_move "$how"
+  xdotool key Right Right Down
+  expect_window_at 16 8 "移動, Right, Right, Down ($how)"
+  xdotool key Return
+  win_x=$X win_y=$Y
+  choose_move "$how"
+  xdotool key Left Left Up
+  expect_window_at -16 -8 "移動, Left, Left, Up ($how)"
+  xdotool key Escape
+  expect_window_at 0 0 "Esc during 移動 ($how)"
+  choose_move "$how"
+  xdotool key Up
+  expect_window_at 0 -8 "移動, Up ($how)"
+  # A click ends the move there; it clicks nothing (no game runs, no caption drag starts).
+  xdotool click 1
+  expect_window_at 0 -8 "a click that ended 移動 ($how)"
+  win_x=$X win_y=$Y
+  kill -0 "$game_pid" 2>/dev/null || fail "poterin ended during 移動 ($how)"
+  wait_for 5 caption_drawn || fail "the caption is not drawn where 移動 left the window ($how)"
+}
+
 # A left click at main-dialog client pixel (X, Y).
 click_client() {
   xdotool mousemove $((win_x + (client_x + $1) * scale)) $((win_y + (client_y + $2) * scale))
@@ -221,11 +284,6 @@ start_window_manager() {
   wait_for 10 wm_running || { cat "$tmp/wm.log" >&2; fail "openbox did not start"; }
 }
 
-window_at() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  ((X == $1 && Y == $2))
-}
-
 # A left drag on the caption, in steps as a hand makes it, by (DX, DY).
 drag_caption() {
   local x=$((win_x + 200 * scale)) y=$((win_y + 10 * scale))
@@ -254,6 +312,7 @@ expect_white 30 30
 expect_white 300 300
 open_about_box
 open_about_box_by_keyboard
+keyboard_move keyboard
 type_into_score_board
 click_exit_button
 expect_exit "a click on 終了"
@@ -287,6 +346,7 @@ wait_for 5 window_at $((win_x - 100)) $((win_y + 100)) ||
 win_x=$X
 win_y=$Y
 wait_for 5 caption_drawn || fail "the caption is not drawn where the window went"
+keyboard_move mouse
 click_exit_button
 expect_exit "a click on 終了 after a drag"
 
