@@ -48,7 +48,7 @@ FitnessBand BandOf(const std::array<std::uint32_t, kFitnessSums>& games) {
   return b;
 }
 
-CountBins BinCounts(const std::vector<GameRow>& rows) {
+CountBins BinCounts(const std::vector<GameRow>& rows, long axisEnd) {
   CountBins bins;
   long lo = 0, hi = -1;
   for (const GameRow& r : rows) {
@@ -62,10 +62,11 @@ CountBins BinCounts(const std::vector<GameRow>& rows) {
   }
   if (hi < lo) return bins;
   constexpr long kMaxBins = 40;
+  constexpr long kAxisBins = 80;
   for (long p = 1;; p *= 10) {
     for (long m : {1L, 2L, 5L}) {
       bins.width = m * p;
-      if ((hi / bins.width - lo / bins.width + 1) <= kMaxBins) goto found;
+      if ((hi / bins.width - lo / bins.width + 1) <= kMaxBins && bins.width * kAxisBins >= axisEnd) goto found;
     }
   }
 found:
@@ -78,6 +79,20 @@ found:
   for (const GameRow& r : rows)
     if (r.cleared) ++bins.games[static_cast<size_t>(r.count / bins.width - first)];
   return bins;
+}
+
+std::string FitnessTable(const FitnessCurve& curve) {
+  std::string table;
+  char line[200];
+  for (size_t i = 0; i < curve.games.size(); ++i) {
+    const FitnessBand b = BandOf(curve.games[i]);
+    // The band stops where fitness does, at 0 and 8.
+    const double low = std::max(0.0, b.mean - b.sd), high = std::min(static_cast<double>(kMaxFitness), b.mean + b.sd);
+    std::snprintf(line, sizeof line, "%ld %.6g %.6g %.6g %.6g %.6g %.6g %.6g\n", static_cast<long>(i) * curve.stride,
+                  b.mean, b.sd, b.q1, b.median, b.q3, low, high);
+    table += line;
+  }
+  return table;
 }
 
 bool FindGnuplot(std::string* path) {
@@ -154,7 +169,10 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
   }
   dir.path = std::filesystem::u8path(folder);
 
-  const CountBins bins = BinCounts(rows);
+  const bool haveCurve = curve && !curve->games.empty();
+  // Both panels share one axis of ticks: counts are ticks too, and no count passes the last.
+  const long lastTick = haveCurve ? static_cast<long>(curve->games.size() - 1) * curve->stride : 0;
+  const CountBins bins = BinCounts(rows, lastTick);
   const Summary summary = Summarize(rows);
   std::string counts;
   char line[160];
@@ -162,16 +180,9 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
     std::snprintf(line, sizeof line, "%ld %ld\n", bins.starts[k], bins.games[k]);
     counts += line;
   }
-  std::string fitness;
-  const bool haveCurve = curve && !curve->games.empty();
-  if (haveCurve) {
-    for (size_t i = 0; i < curve->games.size(); ++i) {
-      FitnessBand b = BandOf(curve->games[i]);
-      std::snprintf(line, sizeof line, "%ld %.6g %.6g %.6g %.6g %.6g\n", static_cast<long>(i) * curve->stride,
-                    b.mean, b.sd, b.q1, b.median, b.q3);
-      fitness += line;
-    }
-  }
+  const std::string fitness = haveCurve ? FitnessTable(*curve) : std::string();
+  const long axisEnd = bins.starts.empty() ? lastTick : std::max(lastTick, bins.starts.back() + bins.width);
+  const char* tickAxis = "tick (100 ms of game time each)";
 
   const std::string policy = rows.empty() ? "?" : Plain(rows.front().policy);
   std::ostringstream gp;
@@ -180,38 +191,41 @@ bool Plot(const std::string& path, const std::vector<GameRow>& rows, const Fitne
   gp << "set multiplot layout " << (haveCurve ? 2 : 1) << ",1 title 'poterin: " << summary.games
      << " games, policy " << policy << ", " << summary.cleared << " cleared'\n";
   gp << "set grid\n";
+  // Fixed margins, so that the two panels' axes line up tick for tick.
+  gp << "set lmargin 10\nset rmargin 4\n";
   if (summary.cleared > 0)
     gp << "set title 'Count at the clear (median " << summary.median << ", quartiles " << summary.q1 << " .. "
        << summary.q3 << ")'\n";
   else
     gp << "set title 'Count at the clear'\n";
-  gp << "set xlabel 'count (ticks of 100 ms)'\nset ylabel 'games'\nset yrange [0:*]\n";
+  gp << "set xlabel 'count at the clear, in ticks (100 ms of game time each)'\nset ylabel 'games'\nset yrange [0:*]\n";
   gp << "set style fill solid 0.6 border rgb '#3060a0'\n";
   if (bins.starts.empty()) {
-    gp << "set xrange [0:1]\nset yrange [0:1]\nunset xtics\nunset ytics\n"
+    gp << "set xrange [0:" << std::max(1L, axisEnd) << "]\nset yrange [0:1]\nunset ytics\n"
           "set label 1 'no game cleared' at graph 0.5, graph 0.5 center\n"
-          "plot 2 notitle\nunset label 1\nset xtics\nset ytics\n";
+          "plot 2 notitle\nunset label 1\nset ytics\n";
   } else {
     const long most = *std::max_element(bins.games.begin(), bins.games.end());
     if (most < 10) gp << "set ytics 1\n";  // whole games, not halves
     gp << "set ylabel 'games (bins of " << bins.width << " ticks)'\n";
-    gp << "set boxwidth " << bins.width << "\nset xrange [" << bins.starts.front() << ":"
-       << bins.starts.back() + bins.width << "]\n";
+    gp << "set boxwidth " << bins.width << "\n";
+    if (haveCurve)
+      gp << "set xrange [0:" << axisEnd << "]\n";
+    else
+      gp << "set xrange [" << bins.starts.front() << ":" << bins.starts.back() + bins.width << "]\n";
     gp << "plot 'counts.dat' using ($1+" << bins.width / 2.0 << "):2 with boxes lc rgb '#6090d0' notitle\n";
     gp << "set ytics autofreq\n";
   }
   if (haveCurve) {
     gp << "set title 'Mean fitness of the ten creatures, across games'\n";
-    gp << "set xlabel 'tick'\nset ylabel 'fitness'\nset yrange [0:8.2]\n";
-    const long lastTick = static_cast<long>(curve->games.size() - 1) * curve->stride;
-    gp << "set xrange [0:" << std::max(1L, lastTick) << "]\n";
+    gp << "set xlabel '" << tickAxis << "'\nset ylabel 'fitness'\nset yrange [0:8.2]\n";
+    gp << "set xrange [0:" << std::max(1L, axisEnd) << "]\n";
     gp << "set key bottom right\n";
-    gp << "set style fill transparent solid 0.3 noborder\n";
-    gp << "plot 'fitness.dat' using 1:4:6 with filledcurves lc rgb '#e08030' title 'quartiles', "
+    gp << "set style fill transparent solid 0.25 noborder\n";
+    gp << "plot 'fitness.dat' using 1:7:8 with filledcurves lc rgb '#6080c0' title 'mean ± sd', "
+          "'' using 1:4:6 with filledcurves lc rgb '#e08030' title 'quartiles', "
           "'' using 1:5 with lines lw 1 lc rgb '#a05010' title 'median', "
-          "'' using 1:2 with lines lw 2 lc rgb '#202080' title 'mean', "
-          "'' using 1:($2-$3) with lines dt 2 lc rgb '#6060a0' title 'mean - sd', "
-          "'' using 1:($2+$3) with lines dt 2 lc rgb '#6060a0' title 'mean + sd'\n";
+          "'' using 1:2 with lines lw 2 lc rgb '#202080' title 'mean'\n";
   }
   gp << "unset multiplot\nset output\n";
 

@@ -26,13 +26,19 @@ struct FitnessBand {
 FitnessBand BandOf(const std::array<std::uint32_t, kFitnessSums>& games);
 
 // Histogram bins of the cleared games' counts: a width of 1, 2 or 5 times a power of ten
-// giving at most about 40 bins, each bin starting at a multiple of the width.
+// giving at most about 40 bins, each bin starting at a multiple of the width. When the bars
+// stand on an axis from 0 to axisEnd (the ticks of the fitness panel beneath), the bins are
+// also wide enough that at most 80 of them span that axis, so that a bar can be seen.
 struct CountBins {
   long width = 1;
   std::vector<long> starts;
   std::vector<long> games;
 };
-CountBins BinCounts(const std::vector<GameRow>& rows);
+CountBins BinCounts(const std::vector<GameRow>& rows, long axisEnd = 0);
+
+// What the fitness panel draws, a line per sampled tick: tick, mean, sd, q1, median, q3, and
+// the band of one standard deviation clipped to the fitness range 0..8 (low, high).
+std::string FitnessTable(const FitnessCurve& curve);
 
 // gnuplot on the PATH, if there is one.
 bool FindGnuplot(std::string* path);

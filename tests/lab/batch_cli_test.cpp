@@ -89,6 +89,10 @@ TEST(BatchCommand, PlotsToPngAndSvg) {
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   EXPECT_NE(svg.find("Mean fitness"), std::string::npos);  // the curve came through the merge
+  // Both panels stand on one axis of ticks, labelled with the tick's length.
+  const size_t first = svg.find("100 ms of game time each");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(svg.find("100 ms of game time each", first + 1), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "app/game_dlg.h"
 #include "lab/batch_stats.h"
@@ -213,6 +214,39 @@ TEST(CountBins, NiceWidthsStartingAtMultiples) {
   EXPECT_EQ(total, 4);  // the game not cleared has no bar
   EXPECT_TRUE(lab::BinCounts({Row(0, false, 9998)}).starts.empty());
   EXPECT_EQ(lab::BinCounts({Row(0, true, 77)}).width, 1);
+}
+
+TEST(Plot, TheSpreadBandStaysWithinTheFitnessRange) {
+  lab::FitnessCurve c;
+  c.stride = 5;
+  c.games.assign(2, {});
+  c.games[0][0] = 9;   // nine games at fitness 0, one at 8: mean 0.8, sd 2.4
+  c.games[0][80] = 1;
+  c.games[1][80] = 9;  // and the other way round: mean 7.2, sd 2.4
+  c.games[1][0] = 1;
+  std::istringstream table(lab::FitnessTable(c));
+  std::vector<std::vector<double>> rows;
+  for (std::string l; std::getline(table, l);) {
+    std::istringstream cells(l);
+    rows.emplace_back();
+    for (double v; cells >> v;) rows.back().push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), 8u);
+  EXPECT_EQ(rows[1][0], 5);  // the tick
+  EXPECT_DOUBLE_EQ(rows[0][1], 0.8);
+  EXPECT_DOUBLE_EQ(rows[0][2], 2.4);
+  EXPECT_EQ(rows[0][6], 0.0);  // 0.8 - 2.4, clipped
+  EXPECT_DOUBLE_EQ(rows[0][7], 3.2);
+  EXPECT_DOUBLE_EQ(rows[1][6], 4.8);
+  EXPECT_EQ(rows[1][7], 8.0);  // 7.2 + 2.4, clipped
+}
+
+TEST(Plot, CountBinsUnderTheFitnessPanelAreWideEnoughToSee) {
+  const std::vector<lab::GameRow> rows = {Row(0, true, 2808)};
+  EXPECT_EQ(lab::BinCounts(rows).width, 1);
+  EXPECT_EQ(lab::BinCounts(rows, 3000).width, 50);  // at most 80 bins over ticks 0..3000
+  EXPECT_EQ(lab::BinCounts(rows, 9998).width, 200);
 }
 
 }  // namespace
