@@ -379,11 +379,13 @@ std::string CreateTemp(const std::string& target, CFile* out) {
 // older versions (base + ".tmp").
 bool IsTempOf(const std::string& name, const std::string& base) {
   if (name == base + ".tmp") return true;
-  if (name.size() != base.size() + 11 || name.compare(0, base.size() + 1, base + ".") != 0 ||
+  // base, a dot, the six letters or digits of a unique name, ".tmp".
+  const std::size_t unique = 6;
+  if (name.size() != base.size() + 1 + unique + 4 || name.compare(0, base.size() + 1, base + ".") != 0 ||
       name.compare(name.size() - 4, 4, ".tmp") != 0) {
     return false;
   }
-  for (std::size_t i = base.size() + 1; i < base.size() + 7; ++i) {
+  for (std::size_t i = base.size() + 1; i < base.size() + 1 + unique; ++i) {
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
   }
   return true;
@@ -418,8 +420,9 @@ class SaveLock {
  public:
   SaveLock(const std::string& target, const char* shownName) {
     FileSystem& fs = CurrentFileSystem();
-    m_fd = fs.open((target + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (m_fd < 0) m_fd = fs.open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    // Read-only is enough to lock, so that every player who may read the lock file can.
+    m_fd = fs.open((target + ".lock").c_str(), O_RDONLY | O_CREAT | platform::kOpenNoWait, 0666);
+    if (m_fd < 0) m_fd = fs.open(target.c_str(), O_RDONLY | platform::kOpenNoWait, 0);
     if (m_fd < 0) return;
     if (fs.lock(m_fd, kLockWaitMs) != 0) {
       const int err = errno;

@@ -41,7 +41,9 @@ int Describe(int fd, FileKind* kind, unsigned long long* size);
 // that dies never leaves it held. Lock a file that is never replaced (a lock file beside the
 // data), since a replace makes a new file that the lock does not cover.
 int LockExclusive(int fd);
-// The same without waiting: -1 with EWOULDBLOCK while another holder has it.
+// The same without waiting: -1 with EWOULDBLOCK while another holder has it. Either lock is
+// advisory: it never keeps anyone, the holder included, from reading or writing the file
+// through any descriptor (where the system's locks would, lock a byte far past its end).
 int TryLockExclusive(int fd);
 int Unlock(int fd);
 
