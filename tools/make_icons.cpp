@@ -2,10 +2,9 @@
 //   make_icons OUTDIR SIZE...   ->   OUTDIR/scalable/apps/poterin.svg
 //                                    OUTDIR/SIZExSIZE/apps/poterin.png
 // The SVG is the largest drawn image with each pixel a square, so it is crisp at any size.
-// Each PNG is that drawing rendered at its size, each target pixel covered by the squares it
-// overlaps; sizes that are not a whole multiple of the drawing take the largest drawn image
-// that divides them instead (16 is the 16 x 16 drawing, 48 that drawing tripled), since a
-// square and a half per pixel would blur every edge. Transparent pixels get alpha 0.
+// Each PNG is that drawing rendered at its size, each target pixel taking the colour of the
+// squares it overlaps by the area they cover, as an SVG renderer draws it; only a size drawn
+// on its own (16 x 16) is that drawing instead. Transparent pixels get alpha 0.
 #include <png.h>
 
 #include <algorithm>
@@ -33,15 +32,13 @@ const fw::PixelImage* Largest(const fw::IconResource& icon) {
   return largest;
 }
 
-// The drawing a size is rendered from: the largest drawn image whose size divides it, else
-// the largest there is.
+// The drawing a size is rendered from: the image drawn at that very size (the 16 x 16 one is
+// drawn for its size, not the large one shrunk), else the largest, the SVG's.
 const fw::PixelImage* SourceFor(const fw::IconResource& icon, int size) {
-  const fw::PixelImage* even = nullptr;
   for (const fw::PixelImage& image : icon.images) {
-    if (image.width <= 0 || image.width != image.height) continue;
-    if (size % image.width == 0 && (!even || image.width > even->width)) even = &image;
+    if (image.width == size && image.height == size) return &image;
   }
-  return even ? even : Largest(icon);
+  return Largest(icon);
 }
 
 // RGBA rows of the image's squares rendered at size x size: each target pixel takes the

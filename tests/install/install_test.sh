@@ -84,14 +84,14 @@ check_icons() {
   local hicolor=$1 size file
   local svg=$hicolor/scalable/apps/poterin.svg
   [[ -f $svg ]] || fail "no icon $svg"
-  # The sizes that are whole multiples of the SVG's grid are that SVG as librsvg (the desktop's
-  # own SVG renderer) draws it, to the pixel.
+  # Every size but the one drawn on its own (16) is that SVG as librsvg, the desktop's own SVG
+  # renderer, draws it: to the pixel, but for rounding where a square covers a pixel in part.
   if [[ -f $svg ]] && command -v rsvg-convert >/dev/null && command -v compare >/dev/null; then
-    for size in 32 64 128 256; do
+    for size in 32 48 64 128 256; do
       file="$hicolor/${size}x${size}/apps/poterin.png"
       [[ -f $file ]] || continue
       rsvg-convert -w "$size" -h "$size" "$svg" -o "$tmp/rendered.png" || { fail "rsvg-convert cannot draw $svg"; break; }
-      diff=$(compare -metric AE "$tmp/rendered.png" "$file" null: 2>&1) || true
+      diff=$(compare -fuzz 1% -metric AE "$tmp/rendered.png" "$file" null: 2>&1) || true
       [[ $diff == 0 ]] || fail "icon $size is not the SVG drawn at $size ($diff pixels differ)"
     done
   elif [[ -f $svg ]]; then
@@ -106,9 +106,8 @@ check_icons() {
     note "ImageMagick is not installed; icon pixels not checked"
     return
   fi
-  # Crisp: each big icon is a drawn one with every pixel repeated a whole number of times
-  # (48 comes from 16, as 32 would need pixels and a half).
-  local -a rows=("256|32" "128|32" "64|32" "48|16")
+  # Crisp: each size that is a whole multiple of the drawing is it with every pixel repeated.
+  local -a rows=("256|32" "128|32" "64|32")
   local row big small diff
   for row in "${rows[@]}"; do
     big="$hicolor/${row%|*}x${row%|*}/apps/poterin.png"
