@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "app/game_dlg.h"
@@ -155,14 +156,25 @@ std::string ShardLine(const ShardMark& m) {
 }
 
 bool ParseShardLine(const std::string& line, ShardMark* mark) {
-  // Read back through the one writer: anything but its exact form is not a shard line.
+  // "# shard K/N of G games: R rows, complete", its numbers cut out between the fixed words;
+  // written again it must be the very line, so nothing else passes.
+  auto between = [&](const char* before, const char* after, size_t* from) {
+    const size_t start = line.compare(*from, std::strlen(before), before) == 0 ? *from + std::strlen(before) : std::string::npos;
+    const size_t end = start == std::string::npos ? start : line.find(after, start);
+    if (end == std::string::npos) return std::string();
+    *from = end;
+    return line.substr(start, end - start);
+  };
+  size_t at = 0;
+  const std::string k = between("# shard ", "/", &at), n = between("/", " of ", &at), g = between(" of ", " games: ", &at),
+                    r = between(" games: ", " rows, complete", &at);
+  long shards = 0, shard = 0;
   ShardMark m;
-  char tail[16] = {};
-  int used = 0;
-  if (std::sscanf(line.c_str(), "# shard %d/%d of %ld games: %ld rows, %8s%n", &m.shard, &m.shards, &m.games, &m.rows,
-                  tail, &used) != 5)
+  if (!ParseLong(n, 1, 1000000, &shards) || !ParseLong(k, 1, shards, &shard) || !ParseLong(g, 1, LONG_MAX, &m.games) ||
+      !ParseLong(r, 0, LONG_MAX, &m.rows))
     return false;
-  if (m.shard < 1 || m.shard > m.shards || m.games < 1 || m.rows < 0) return false;
+  m.shard = static_cast<int>(shard);
+  m.shards = static_cast<int>(shards);
   if (ShardLine(m) != line + "\n") return false;
   *mark = m;
   return true;

@@ -37,8 +37,18 @@ bool ParseShot(const std::string& arg, Shot* shot, std::string* why) {
   shot->path = arg.substr(colon + 1);
   shot->window = ShotWindow::Main;
   const size_t at = shot->path.rfind('@');
-  if (at != std::string::npos && at > 0 && ShotWindowNamed(shot->path.substr(at + 1), &shot->window))
-    shot->path.erase(at);
+  if (at != std::string::npos && at > 0) {
+    const std::string window = shot->path.substr(at + 1);
+    if (ShotWindowNamed(window, &shot->window)) {
+      shot->path.erase(at);
+    } else if (window.find_first_of("./") == std::string::npos) {
+      // A word after '@' is meant as a window; a file name would have its extension there.
+      std::string names;
+      for (const char* n : kShotWindowNames) names += std::string(names.empty() ? "" : ", ") + n;
+      *why = "unknown window " + Quoted(window) + " in " + Quoted(arg) + " (the windows: " + names + ")";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "lab/batch.h"
+#include "lab/numbers.h"
 
 namespace lab {
 
@@ -136,10 +137,7 @@ std::string CurveHeader() {
 }
 
 bool ParseCount(const std::string& s, long long* out) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  *out = std::strtoll(s.c_str(), nullptr, 10);
-  return errno == 0;
+  return s.find_first_not_of("0123456789") == std::string::npos && ParseInteger(s, 0, LLONG_MAX, out);
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
       {{"run", "s.txt", "--shot", "-1:a.png"}, 2, "-1 is out of range: from 0 to 100000000"},
       {{"run", "s.txt", "--shot", "3"}, 2, "--shot wants TICK:FILE.png or TICK:FILE.png@WINDOW, not \"3\""},
       {{"run", "s.txt", "--trace", "-", "--shot", "3:-"}, 2, "only one output can go to stdout ('-')"},
+      {{"run", "s.txt", "--shot", "3:x.png@scroe"}, 2, "--shot unknown window \"scroe\" in \"3:x.png@scroe\""},
       {{"run", "s.txt", "--shot", "99:late.png"}, 1, "--shot 99:late.png: the run ended after tick 5; no screenshot"},
       {{"run", "s.txt", "--shot", "3:folder"}, 1, "cannot write folder: it is a directory"},
       {{"merge", "out.csv", "whole.csv"}, 2, "merge: whole.csv: no last line \"# shard K/N of G games: R rows, complete\""},

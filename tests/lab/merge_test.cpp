@@ -79,6 +79,9 @@ TEST(Merge, RefusesWhatIsNotOneWholeBatch) {
       {{{"a", Csv({0, 2}) + mark}}, "a: game 2 where shard 1/2 holds game 1"},
       {{{"a", a + "0,100,00:01:40,guide,1,0,0,0,0,0,0,0\n"}}, "a: line 5: a line after the shard's last line"},
       {{{"a", rows + "# a note\n"}}, "a: line 4: not a shard's last line"},
+      {{{"a", rows + "# shard 1/99999999999999999999 of 4 games: 2 rows, complete\n"}}, "a: line 4: not a shard's"},
+      {{{"a", rows + "# shard 3/2 of 4 games: 2 rows, complete\n"}}, "a: line 4: not a shard's last line"},
+      {{{"a", rows + "# shard 1/2 of 4 games: 2 rows, complete \n"}}, "a: line 4: not a shard's last line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
