@@ -70,6 +70,7 @@ void ResetThreadState() {
   c.capture = nullptr;
   c.keyboardMove = Context::KeyboardMove{};
   c.swallowRelease = 0;
+  c.iconPressWindow = nullptr;
   c.quitting = false;
   c.dispatchDepth = 0;
   c.current.clear();

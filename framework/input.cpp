@@ -83,6 +83,9 @@ void FramePress(Window* top, FrameHit hit, const Event& e) {
   const CPoint screen(e.x + from.x, e.y + from.y);
   if (e.type == Event::Type::MouseDown && e.button == 1) {
     if (hit == FrameHit::Icon) {
+      // The system menu opens; a second press here soon after closes the window (system_menu.cpp).
+      c.iconPressWindow = top;
+      c.iconPressAt = Now();
       const CRect icon = CaptionIconRect(top);
       Send(top, WM_SYSCOMMAND, kScMouseMenu,
            MakePointParam(from.x + icon.left, from.y + CaptionRect(top).bottom));

@@ -12,7 +12,6 @@ namespace fw {
 namespace {
 
 constexpr int kScrollWidth = 16;
-constexpr int kDoubleClickMs = 500;
 constexpr int kWheelLines = 3;
 
 struct ListState : ControlState {

@@ -1,6 +1,7 @@
 // The system menu: "移動" and "閉じる" plus what the program appended, shown as a popup of its
 // own that the mouse and the keyboard drive (arrows, Enter, Esc, mnemonics). The chosen item
-// reaches the window as WM_SYSCOMMAND once the popup is gone.
+// reaches the window as WM_SYSCOMMAND once the popup is gone. A double click on the caption
+// icon, whose first press opened the menu, chooses 閉じる.
 #include <algorithm>
 
 #include "framework/classic_look.h"
@@ -161,6 +162,16 @@ void Key(Window* w, UINT key) {
   }
 }
 
+bool SecondPressOnIcon(Window* popup, CPoint client) {
+  Context& c = Ctx();
+  Window* owner = popup->owner;
+  if (!owner || !owner->alive || c.iconPressWindow != owner || Now() - c.iconPressAt > kDoubleClickMs) return false;
+  const CPoint from = ScreenPosition(popup);
+  const CPoint to = ScreenPosition(owner);
+  c.iconPressWindow = nullptr;
+  return HitFrame(owner, CPoint(client.x + from.x - to.x, client.y + from.y - to.y)) == FrameHit::Icon;
+}
+
 std::vector<CMenu::Item> DefaultItems() {
   return {CMenu::Item{MF_STRING, SC_MOVE, CString("移動(&M)")},
           CMenu::Item{MF_STRING, SC_CLOSE, CString("閉じる(&C)\tAlt+F4")}};
@@ -232,6 +243,9 @@ LRESULT MenuProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (inside) SetHot(w, ItemAt(w, p));
       return 0;
     case WM_LBUTTONDOWN:
+      // A second press on the caption icon that opened the menu is a double click: close.
+      if (!inside && SecondPressOnIcon(w, p)) st.chosen = SC_CLOSE;
+      [[fallthrough]];
     case WM_RBUTTONDOWN:
       // A press outside dismisses the popup and goes no further.
       if (!inside) st.done = true;

@@ -23,6 +23,9 @@ constexpr UINT kMsgText = 0x0401;          // committed text (typing, IME commit
 constexpr UINT kMsgCaptureLost = 0x0402;   // the mouse capture was taken away
 // WM_IME_COMPOSITION (wintypes.h): the preedit text, lParam a std::string*.
 
+// A second press this soon after the first makes a double click (list items, the caption icon).
+constexpr std::uint64_t kDoubleClickMs = 500;
+
 // Mouse flags in wParam of mouse messages.
 constexpr WPARAM kMkLButton = 0x0001;
 constexpr WPARAM kMkRButton = 0x0002;
@@ -142,6 +145,8 @@ struct Context {
   CPoint moveGrab;                 // cursor offset from the window corner while moving
   WPARAM buttons = 0;              // mouse buttons held (kMk* flags)
   WPARAM swallowRelease = 0;       // buttons whose release goes nowhere (their press ended a move)
+  Window* iconPressWindow = nullptr;  // the last press on a caption icon, for a double click
+  std::uint64_t iconPressAt = 0;
   // 移動 of the system menu: the window the keyboard and the mouse move (keyboard_move.cpp).
   struct KeyboardMove {
     Window* window = nullptr;

@@ -122,6 +122,26 @@ TEST_F(Edit, ReadOnlyTakesNeitherTypingNorCompositionButShowsText) {
   EXPECT_EQ(Text(dlg, IDC_RIGHT_EDIT), "123");
 }
 
+// Reached by Tab, an edit shows its whole text selected, read-only or not: the text is drawn
+// on the selection's blue, and nothing of it is left in black; only the caret, just after it.
+TEST_F(Edit, TabSelectsTheWholeTextOfANormalAndOfAReadOnlyEdit) {
+  for (int id : {IDC_EDIT, IDC_RIGHT_EDIT}) {
+    SCOPED_TRACE(id == IDC_EDIT ? "normal edit" : "read-only edit");
+    CWnd* e = dlg.GetDlgItem(id);
+    e->SetWindowText("1234");
+    // The tab stop before it, then Tab.
+    dlg.GetDlgItem(id == IDC_EDIT ? IDC_PRESS : IDC_LIST)->SetFocus();
+    Key(VK_TAB);
+    ASSERT_TRUE(fw::headless::HasFocus(e));
+    fw::headless::Pump();
+    const auto [blueLeft, blueRight] = InkSpan(e, RGB(0, 0, 128));
+    EXPECT_GT(blueRight - blueLeft, 20);  // four digits
+    const auto [blackLeft, blackRight] = InkSpan(e, RGB(0, 0, 0));
+    EXPECT_EQ(blackLeft, blueRight + 1);
+    EXPECT_EQ(blackRight, blueRight + 1);
+  }
+}
+
 TEST_F(Edit, RightAlignedTextEndsAtTheRightMarginLeftAlignedStartsAtTheLeft) {
   CWnd* right = dlg.GetDlgItem(IDC_RIGHT_EDIT);
   right->SetWindowText("42");

@@ -149,6 +149,48 @@ TEST_F(SystemMenu, ClickOnTheCaptionIconOpensItAndAClickChooses) {
   EXPECT_EQ(dlg.sysCommands, (std::vector<UINT>{fw::kScMouseMenu, 16}));
 }
 
+// The first press on the icon opens the menu; a second one soon after closes the window, a
+// late one only takes the menu away.
+TEST_F(SystemMenu, DoubleClickOnTheCaptionIconCloses) {
+  struct Row {
+    std::uint64_t gapMs;
+    std::vector<UINT> commands;
+    int cancels;
+    const char* label;
+  };
+  const Row rows[] = {
+      {0, {fw::kScMouseMenu, SC_CLOSE}, 1, "at once"},
+      {500, {fw::kScMouseMenu, SC_CLOSE}, 1, "within the double-click time"},
+      {501, {fw::kScMouseMenu}, 0, "too late: the menu goes, nothing closes"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    dlg.sysCommands.clear();
+    dlg.cancelCalls = 0;
+    bool second = false;
+    SetDriver([&](std::uint64_t) {
+      if (!MenuIsUp() || second) return;
+      second = true;
+      backend.setTimeLimit(UINT64_MAX);  // the click helper holds the clock still
+      backend.advanceClock(r.gapMs);
+      fw::headless::Click(&dlg, 10 - 3, 10 - 22);
+    });
+    // Window coordinates (10, 10) are on the caption's icon; the client starts at (3, 22).
+    fw::headless::Click(&dlg, 10 - 3, 10 - 22);
+    SetDriver(nullptr);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(dlg.sysCommands, r.commands);
+    EXPECT_EQ(dlg.cancelCalls, r.cancels);
+    EXPECT_FALSE(MenuIsUp());
+    if (r.cancels) {
+      // Closed: a fresh dialog for the next row.
+      dlg.DestroyWindow();
+      Open(dlg);
+      dlg.SetIcon(AfxGetApp()->LoadIcon(128), FALSE);
+    }
+  }
+}
+
 TEST_F(SystemMenu, RightClickOnTheCaptionOpensItAtTheCursorAndAPressOutsideDismisses) {
   CPoint at;
   SetDriver([&](std::uint64_t) {
