@@ -111,9 +111,9 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
   m_batch->add_option("--emit-script", m_emit,
                       "DIR: write every game's script as DIR/game-NNNNNN.txt; GAME:FILE: only that game's "
                       "('-': stdout); poterin-lab run replays it to the same result")
-      ->type_name("DIR|GAME:FILE");
+      ->option_text("DIR|GAME:FILE");
   m_batch->add_option("--trace", m_trace, "GAME:FILE: write that game's per-tick trace ('-': stdout)")
-      ->type_name("GAME:FILE");
+      ->option_text("GAME:FILE");
   m_batch->footer("Policies:\n" + PolicyHelp() +
                   "\nColumns: game, seed (second of the day), clock, policy, cleared (0/1), count (at\n"
                   "the clear or the stop), ticks, divisions, matings, meals, scramble_meals,\n"

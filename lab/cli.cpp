@@ -98,7 +98,7 @@ int Main(int argc, char** argv) {
                   "TICK:FILE.png[@WINDOW]: save a screenshot after that tick (0: before the first tick; "
                   "FILE '-': stdout) of the main dialog, or of WINDOW: front, score, about or message "
                   "(repeatable)")
-      ->type_name("TICK:FILE");
+      ->option_text("TICK:FILE ...");
   run->footer(ScriptHelp());
 
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
@@ -108,6 +108,7 @@ int Main(int argc, char** argv) {
 
   BenchOptions benchOptions;
   CLI::App* bench = app.add_subcommand("bench", "speed of the simulation steps, the whole tick and games side by side");
+  bench->footer("");  // the script commands are not its business
   AddLong(bench, "--ticks", &benchOptions.ticks, 1, 1000000000L, "ticks of each measure");
   AddUint32(bench, "--seed", &benchOptions.seed, "seed of the world of each measure");
   AddInt(bench, "--repeats", &benchOptions.repeats, 1, 1000, "repeats of each measure; the best counts");
@@ -117,6 +118,7 @@ int Main(int argc, char** argv) {
 
   SoakOptions soakOptions;
   CLI::App* soak = app.add_subcommand("soak", "the real game under random clicks, every world invariant checked after every tick");
+  soak->footer("");
   AddLong(soak, "--ticks", &soakOptions.ticks, 1, 2000000000L, "ticks to run");
   AddUint32(soak, "--seed", &soakOptions.seed, "seeds the clicks and sets the clock that seeds the game");
 
