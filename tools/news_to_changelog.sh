@@ -18,13 +18,15 @@ awk -v package="$package" -v version="$version" -v maintainer="$maintainer" '
   /^## / {
     if (!match($0, /^## [0-9A-Za-z.+~-]+ \([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/)) {
       printf "%s:%d: a release heading is \"## VERSION (YYYY-MM-DD)\", not \"%s\"\n", FILENAME, FNR, $0 > "/dev/stderr"
-      exit 3
+      failed = 3
+      exit failed
     }
     close_entry()
     split($0, part, /[ ()]+/)
     if (!releases++ && part[2] != version) {
       printf "%s:%d: the newest release is %s, but the project is version %s\n", FILENAME, FNR, part[2], version > "/dev/stderr"
-      exit 4
+      failed = 4
+      exit failed
     }
     cmd = "date -u -R -d " part[3]
     cmd | getline stamp
@@ -37,8 +39,17 @@ awk -v package="$package" -v version="$version" -v maintainer="$maintainer" '
   open && /^- / { printf "  * %s\n", substr($0, 3); next }
   open && /^  +[^ ]/ { sub(/^ +/, ""); printf "    %s\n", $0; next }
   open && /^$/ { next }
-  open { printf "%s:%d: inside a release only \"- \" items and their indented lines may stand\n", FILENAME, FNR > "/dev/stderr"; exit 5 }
-  END { close_entry(); if (!releases) { print "no release in " FILENAME > "/dev/stderr"; exit 6 } }
+  open {
+    printf "%s:%d: inside a release only \"- \" items and their indented lines may stand\n", FILENAME, FNR > "/dev/stderr"
+    failed = 5
+    exit failed
+  }
+  END {
+    # An exit above comes through here too.
+    if (failed) exit failed
+    close_entry()
+    if (!releases) { print "no release in " FILENAME > "/dev/stderr"; exit 6 }
+  }
 ' "$news" >"$tmp" || status=$?
 ((status == 0)) || exit "$status"
 mv "$tmp" "$out"
