@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree the ways a player would and checks what lands where:
 #   prefix    cmake --install into a prefix (and a DESTDIR): programs in bin/, page, manual
-#             pages, changelog, copyright, menu entry, metainfo, icons, completion
+#             pages, changelog, copyright, menu entry, metainfo (its screenshot the lab's own),
+#             icons, completion
 #   launcher  the menu's launcher, with a stand-in game that reports the directory it runs in
 #   deb       cpack -G DEB: the package's fields, files and paths (programs in /usr/games),
 #             and lintian on it when lintian is installed
@@ -222,6 +223,24 @@ case_prefix() {
   # Staged for packaging: the files go under DESTDIR, the paths inside them name the prefix.
   DESTDIR="$tmp/stage" install_into /opt/poterin
   check_install "$tmp/stage/opt/poterin" /opt/poterin
+  check_screenshot
+}
+
+# The metainfo's screenshot: a picture of the tree that the lab makes, as it makes it now, so
+# that software centres show the game as it is.
+check_screenshot() {
+  local metainfo url shot
+  metainfo=$(ls "$build"/install/doc/*.metainfo.xml)
+  url=$(sed -n 's|.*<image[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")
+  shot=${url##*/manual/}
+  [[ $url == https://*/manual/* && -f "$source/manual/$shot" ]] ||
+    { fail "the metainfo's screenshot $url is not one of the tree's manual/ pictures"; return; }
+  [[ $shot == running.png ]] || { note "screenshot $shot: not checked against the lab"; return; }
+  mkdir -p "$tmp/shot"
+  (cd "$tmp/shot" && "$build/poterin-lab" run "$source/tests/lab/scripts/full_game.txt" \
+     --shot "400:$tmp/shot/running.png" >/dev/null) || { fail "the lab could not make the screenshot"; return; }
+  cmp -s "$tmp/shot/running.png" "$source/manual/running.png" ||
+    fail "manual/running.png is not what the lab makes now: run tools/make_manual_shots.sh"
 }
 
 case_launcher() {
