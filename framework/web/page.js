@@ -1,0 +1,485 @@
+// The page side of the browser backend (web_backend.cpp calls Module.page): one canvas per
+// top-level window on the "desktop", drawn at an integer number of device pixels per
+// logical pixel; the caption drag; pointer, keyboard and input-method listeners that queue
+// the framework's events; timers that wake the waiting framework; the board kept in browser
+// storage; the page's buttons that download and load it. window.poterin has the hooks the
+// browser test uses.
+var Module = (function () {
+  'use strict';
+
+  // Event types, as fw::Event::Type numbers them.
+  var MOVE = 1, DOWN = 2, UP = 3, KEYDOWN = 4, KEYUP = 5, TEXT = 6, COMPOSITION = 7, WHEEL = 11;
+  var ROOM_WIDTH = 640, ROOM_HEIGHT = 600;  // what the main dialog needs, as natively
+  var CARET_HEIGHT = 16;                    // one line of dialog text, for the IME's window
+
+  var desktop = document.getElementById('desktop');
+  var ime = document.getElementById('ime');
+  var bar = document.getElementById('bar');
+  var statusLine = document.getElementById('status');
+
+  var windows = {};   // id -> {canvas, ctx, x, y, w, h, drag: [x, y, w, h], z, visible}
+  var events = [];
+  var waking = null;  // resolves the framework's current wait
+  var waitSeq = 0;
+  var scale = 1;      // device pixels per logical pixel
+  var css = 1;        // CSS pixels per logical pixel
+  var cursor = [0, 0];
+  var zCounter = 0;
+  var dragging = null;
+  var composing = false;
+  var textWindow = 0;
+  var iconSet = false;
+
+  // ---- layout -------------------------------------------------------------------------------
+  function layout() {
+    var dpr = window.devicePixelRatio || 1;
+    var cssWidth = window.innerWidth;
+    var cssHeight = Math.max(1, window.innerHeight - bar.offsetHeight);
+    scale = Math.max(1, Math.floor(Math.min(cssWidth * dpr / ROOM_WIDTH, cssHeight * dpr / ROOM_HEIGHT)));
+    css = scale / dpr;
+    desktop.style.width = cssWidth + 'px';
+    desktop.style.height = cssHeight + 'px';
+    for (var id in windows) place(windows[id]);
+  }
+
+  function place(w) {
+    w.canvas.style.left = w.x * css + 'px';
+    w.canvas.style.top = w.y * css + 'px';
+    w.canvas.style.width = w.w * css + 'px';
+    w.canvas.style.height = w.h * css + 'px';
+    w.canvas.style.zIndex = String(w.z);
+    w.canvas.style.display = w.visible ? 'block' : 'none';
+  }
+
+  function front() {
+    var best = null;
+    for (var id in windows) {
+      var w = windows[id];
+      if (w.visible && (!best || w.z > best.z)) best = w;
+    }
+    return best ? best.id : 0;
+  }
+
+  // ---- events -------------------------------------------------------------------------------
+  function wake() {
+    if (waking) {
+      var resolve = waking;
+      waking = null;
+      resolve();
+    }
+  }
+
+  function push(e) {
+    // Moves of one window that nobody has taken yet need only the last one.
+    var last = events[events.length - 1];
+    if (e.type === MOVE && last && last.type === MOVE && last.window === e.window) events.pop();
+    events.push(e);
+    wake();
+  }
+
+  function logical(w, e) {
+    var r = w.canvas.getBoundingClientRect();
+    return [Math.floor((e.clientX - r.left) / css), Math.floor((e.clientY - r.top) / css)];
+  }
+
+  function windowOf(target) {
+    return target && target.dataset && target.dataset.window ? windows[target.dataset.window] : null;
+  }
+
+  function modifiers(e, out) {
+    out.shift = e.shiftKey;
+    out.ctrl = e.ctrlKey;
+    out.alt = e.altKey;
+    return out;
+  }
+
+  function trackCursor(e) {
+    var r = desktop.getBoundingClientRect();
+    cursor = [Math.floor((e.clientX - r.left) / css), Math.floor((e.clientY - r.top) / css)];
+  }
+
+  function inDrag(w, p) {
+    var d = w.drag;
+    return d && p[0] >= d[0] && p[1] >= d[1] && p[0] < d[0] + d[2] && p[1] < d[1] + d[3];
+  }
+
+  desktop.addEventListener('pointerdown', function (e) {
+    var w = windowOf(e.target);
+    trackCursor(e);
+    if (!w) return;
+    e.preventDefault();
+    w.canvas.setPointerCapture(e.pointerId);
+    var p = logical(w, e);
+    // A left press on the caption moves the window until the release, as a window manager does.
+    if (e.button === 0 && inDrag(w, p)) {
+      dragging = {w: w, grab: p};
+      return;
+    }
+    push(modifiers(e, {type: MOVE, window: w.id, x: p[0], y: p[1]}));
+    push(modifiers(e, {type: DOWN, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
+  });
+
+  desktop.addEventListener('pointermove', function (e) {
+    trackCursor(e);
+    if (dragging) {
+      var p = logical(dragging.w, e);
+      dragging.w.x += p[0] - dragging.grab[0];
+      dragging.w.y += p[1] - dragging.grab[1];
+      place(dragging.w);
+      return;
+    }
+    var w = windowOf(e.target);
+    if (!w) return;
+    var q = logical(w, e);
+    push(modifiers(e, {type: MOVE, window: w.id, x: q[0], y: q[1]}));
+  });
+
+  desktop.addEventListener('pointerup', function (e) {
+    trackCursor(e);
+    if (dragging) {
+      if (e.button === 0) dragging = null;
+      return;
+    }
+    var w = windowOf(e.target);
+    if (!w) return;
+    var p = logical(w, e);
+    push(modifiers(e, {type: UP, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
+  });
+
+  // The field takes right clicks (scramble food): no context menu, no focus taken from the edit.
+  desktop.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  desktop.addEventListener('mousedown', function (e) {
+    if (windowOf(e.target)) e.preventDefault();
+    if (document.activeElement !== ime) desktop.focus({preventScroll: true});
+  });
+
+  desktop.addEventListener('wheel', function (e) {
+    var w = windowOf(e.target);
+    if (!w || e.deltaY === 0) return;
+    e.preventDefault();
+    var p = logical(w, e);
+    push(modifiers(e, {type: WHEEL, window: w.id, x: p[0], y: p[1], wheel: e.deltaY < 0 ? 1 : -1}));
+  }, {passive: false});
+
+  // Virtual keys: the browser's keyCode numbers them as the framework does for these.
+  function virtualKey(e) {
+    var k = e.keyCode;
+    if (k >= 0x41 && k <= 0x5A) return k;                       // letters
+    if (k >= 0x30 && k <= 0x39) return k;                       // digits
+    if (k >= 0x70 && k <= 0x7B) return k;                       // F1..F12
+    if ([8, 9, 13, 16, 17, 18, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 46].indexOf(k) >= 0) return k;
+    return 0;
+  }
+
+  function onKey(e, down) {
+    if (e.isComposing || e.keyCode === 229) return;  // the input method has it
+    var vk = virtualKey(e);
+    if (!vk) return;
+    var w = front();
+    if (!w) return;
+    push(modifiers(e, {type: down ? KEYDOWN : KEYUP, window: w, key: vk}));
+    // Typed characters go on to the text field; the browser keeps its shortcuts.
+    var typing = document.activeElement === ime && e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey;
+    if (!typing && !e.ctrlKey && !e.metaKey) e.preventDefault();
+  }
+
+  desktop.addEventListener('keydown', function (e) { onKey(e, true); });
+  desktop.addEventListener('keyup', function (e) { onKey(e, false); });
+
+  ime.addEventListener('compositionstart', function () { composing = true; });
+  ime.addEventListener('compositionupdate', function (e) {
+    push({type: COMPOSITION, window: textWindow || front(), text: e.data || ''});
+  });
+  ime.addEventListener('compositionend', function (e) {
+    composing = false;
+    push({type: COMPOSITION, window: textWindow || front(), text: ''});
+    if (e.data) push({type: TEXT, window: textWindow || front(), text: e.data});
+    ime.value = '';
+  });
+  ime.addEventListener('input', function (e) {
+    if (composing || e.isComposing) return;
+    if (ime.value) push({type: TEXT, window: textWindow || front(), text: ime.value});
+    ime.value = '';
+  });
+
+  // ---- timers: a worker's are not slowed down as much as the page's in a background tab ------
+  var timerWorker = null;
+  try {
+    var source = 'onmessage = function (e) { setTimeout(function () { postMessage(e.data); }, e.data.ms); };';
+    timerWorker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+    timerWorker.onmessage = function (e) { if (e.data.seq === waitSeq) wake(); };
+  } catch (err) {
+    timerWorker = null;
+  }
+
+  function startTimer(ms, seq) {
+    if (timerWorker) timerWorker.postMessage({seq: seq, ms: ms});
+    setTimeout(function () { if (seq === waitSeq) wake(); }, ms);
+  }
+
+  // ---- the board in browser storage ------------------------------------------------------------
+  var BOARD_FOLDER = '/board';
+  var BOARD = BOARD_FOLDER + '/seiseki.sco';
+  var BOARD_SIZE = 640;
+  var STORAGE_KEY = 'poterin/seiseki.sco';
+  var storedBoard = null;  // what storage holds, base64
+  var boardStamp = '';
+
+  function fs() { return Module.FS; }
+
+  function toBase64(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+    return btoa(s);
+  }
+
+  function fromBase64(text) {
+    var s = atob(text);
+    var bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+
+  function say(text) { statusLine.textContent = text; }
+
+  function boardIn() {
+    fs().mkdir(BOARD_FOLDER);
+    fs().chdir(BOARD_FOLDER);
+    try {
+      storedBoard = window.localStorage.getItem(STORAGE_KEY);
+    } catch (err) {
+      say('このブラウザでは記録を残せません (storage unavailable).');
+    }
+    if (storedBoard) fs().writeFile(BOARD, fromBase64(storedBoard));
+    boardStamp = stamp();
+  }
+
+  function stamp() {
+    try {
+      var st = fs().stat(BOARD);
+      return st.size + ':' + st.mtime.getTime() + ':' + st.ino;
+    } catch (err) {
+      return '';
+    }
+  }
+
+  // Called whenever the game waits: a save has then either finished or not begun, so the
+  // board is whole, and one setItem stores all of it or nothing.
+  function boardOut() {
+    var now = stamp();
+    if (now === boardStamp) return;
+    boardStamp = now;
+    var text = null;
+    try {
+      text = toBase64(fs().readFile(BOARD));
+    } catch (err) {
+      text = null;
+    }
+    if (text === storedBoard) return;
+    try {
+      if (text === null) window.localStorage.removeItem(STORAGE_KEY);
+      else window.localStorage.setItem(STORAGE_KEY, text);
+      storedBoard = text;
+    } catch (err) {
+      say('記録を保存できませんでした (storage full or unavailable).');
+    }
+  }
+
+  document.getElementById('download').addEventListener('click', function () {
+    var data;
+    try {
+      data = fs().readFile(BOARD);
+    } catch (err) {
+      say('まだ記録がありません (no board yet).');
+      return;
+    }
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
+    a.download = 'seiseki.sco';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+  });
+
+  var fileInput = document.getElementById('file');
+  document.getElementById('load').addEventListener('click', function () { fileInput.click(); });
+  fileInput.addEventListener('change', function () {
+    var file = fileInput.files[0];
+    fileInput.value = '';
+    if (!file) return;
+    file.arrayBuffer().then(function (buffer) {
+      if (buffer.byteLength !== BOARD_SIZE) {
+        say(file.name + ' は記録ではありません (a board is ' + BOARD_SIZE + ' bytes).');
+        return;
+      }
+      // Whole or not at all, as the game itself saves.
+      fs().writeFile(BOARD + '.load', new Uint8Array(buffer));
+      fs().rename(BOARD + '.load', BOARD);
+      boardOut();
+      say(file.name + ' を読み込みました (loaded).');
+    });
+  });
+
+  // ---- what web_backend.cpp calls --------------------------------------------------------------
+  var page = {
+    create: function (id, w, h, x, y, title) {
+      var canvas = document.createElement('canvas');
+      canvas.width = w;
+      canvas.height = h;
+      canvas.dataset.window = String(id);
+      desktop.appendChild(canvas);
+      windows[id] = {id: id, canvas: canvas, ctx: canvas.getContext('2d'), x: x, y: y, w: w, h: h,
+                     drag: null, z: 0, visible: false, title: title};
+      place(windows[id]);
+      if (Number(id) === 1 && title) document.title = title;
+    },
+    destroy: function (id) {
+      var w = windows[id];
+      if (!w) return;
+      w.canvas.remove();
+      delete windows[id];
+      if (dragging && dragging.w === w) dragging = null;
+    },
+    show: function (id, visible) {
+      var w = windows[id];
+      if (!w) return;
+      w.visible = visible;
+      if (visible) w.z = ++zCounter;
+      place(w);
+    },
+    move: function (id, x, y) {
+      var w = windows[id];
+      if (!w) return;
+      w.x = x;
+      w.y = y;
+      place(w);
+    },
+    title: function (id, title) {
+      var w = windows[id];
+      if (!w) return;
+      w.title = title;
+      if (Number(id) === 1 && title) document.title = title;
+    },
+    icon: function (id, rgba, w, h) {
+      if (iconSet) return;
+      iconSet = true;
+      var c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
+      document.querySelector('link[rel=icon]').href = c.toDataURL('image/png');
+    },
+    dragArea: function (id, x, y, w, h) {
+      if (windows[id]) windows[id].drag = [x, y, w, h];
+    },
+    present: function (id, rgba, w, h, y0, y1) {
+      var win = windows[id];
+      if (!win) return;
+      if (win.canvas.width !== w || win.canvas.height !== h) {
+        win.canvas.width = win.w = w;
+        win.canvas.height = win.h = h;
+        place(win);
+      }
+      win.ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
+      win.frames = (win.frames || 0) + 1;
+    },
+    position: function (id) {
+      var w = windows[id];
+      return w ? [w.x, w.y] : [0, 0];
+    },
+    cursor: function () { return cursor; },
+    screen: function () {
+      return [Math.floor(desktop.clientWidth / css), Math.floor(desktop.clientHeight / css)];
+    },
+    textInput: function (id, on, x, y) {
+      var w = windows[id];
+      if (on && w) {
+        textWindow = id;
+        ime.style.left = (w.x + x) * css + 'px';
+        ime.style.top = (w.y + y) * css + 'px';
+        ime.style.height = CARET_HEIGHT * css + 'px';
+        ime.style.zIndex = String(zCounter + 1);
+        if (document.activeElement !== ime) ime.focus({preventScroll: true});
+      } else {
+        textWindow = 0;
+        if (document.activeElement === ime) desktop.focus({preventScroll: true});
+      }
+    },
+    poll: function () { return events.shift() || null; },
+    wait: function (ms) {
+      boardOut();
+      if (events.length) return Promise.resolve();
+      var seq = ++waitSeq;
+      return new Promise(function (resolve) {
+        waking = resolve;
+        if (ms >= 0) startTimer(ms, seq);
+      });
+    },
+    wake: wake,
+    ended: function () {
+      boardOut();
+      desktop.style.display = 'none';
+      document.getElementById('ended').style.display = 'flex';
+    },
+  };
+
+  // ---- the browser test's hooks -----------------------------------------------------------------
+  window.poterin = {
+    // The windows on the page, front last: id, title, logical place and size, CSS rectangle.
+    windows: function () {
+      var list = [];
+      for (var id in windows) {
+        var w = windows[id];
+        if (!w.visible) continue;
+        var r = w.canvas.getBoundingClientRect();
+        list.push({id: w.id, title: w.title, x: w.x, y: w.y, w: w.w, h: w.h, z: w.z, drag: w.drag,
+                   frames: w.frames,
+                   rect: {left: r.left, top: r.top, width: r.width, height: r.height}});
+      }
+      return list.sort(function (a, b) { return a.z - b.z; });
+    },
+    // Where to click in the page (CSS pixels) for a logical screen point.
+    pagePoint: function (x, y) {
+      var r = desktop.getBoundingClientRect();
+      return {x: r.left + (x + 0.5) * css, y: r.top + (y + 0.5) * css};
+    },
+    // The centre of control id of the window in front, in page CSS pixels; null when none.
+    controlPoint: function (id) {
+      var xy = Module._malloc(8);
+      var found = Module._poterin_control_point(id, xy);
+      var x = Module.HEAP32[xy >> 2], y = Module.HEAP32[(xy >> 2) + 1];
+      Module._free(xy);
+      return found ? window.poterin.pagePoint(x, y) : null;
+    },
+    // Plays steps [kind, a, b, c] with the clock stopped (web_backend.cpp's Step).
+    play: function (steps) {
+      var flat = [].concat.apply([], steps);
+      var ptr = Module._malloc(flat.length * 4);
+      Module.HEAP32.set(flat, ptr >> 2);
+      Module._poterin_play(ptr, steps.length);
+      Module._free(ptr);
+    },
+    playing: function () { return Module._poterin_playing() !== 0; },
+    // The text of control id of the main dialog.
+    controlText: function (id) {
+      var out = Module._malloc(256);
+      var found = Module._poterin_control_text(id, out, 256);
+      var text = found ? Module.UTF8ToString(out) : null;
+      Module._free(out);
+      return text;
+    },
+    scale: function () { return {scale: scale, css: css}; },
+  };
+
+  window.addEventListener('resize', layout);
+  layout();
+  desktop.focus({preventScroll: true});
+
+  return {
+    page: page,
+    preRun: [boardIn],
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+  };
+})();

@@ -1,0 +1,284 @@
+// The page in Debian's headless Chromium, played as a person would: real clicks and keys
+// through DevTools, input-method text through DevTools' IME calls, pixels read off the
+// canvases. Every wait is for a condition, never for a fixed time.
+//   node browser_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
+// Prints "N passed, N failed"; exits 1 when any check failed.
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {createRequire} from 'node:module';
+import {join, resolve} from 'node:path';
+import {serve} from '../../framework/web/serve.mjs';
+
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const root = resolve(args.root || '.');
+const site = resolve(args.site || join(root, 'build-web/site'));
+const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
+const chromium = args.chromium || '/usr/bin/chromium';
+// puppeteer-core lives in the build folder (browser_test.sh installs it there).
+const puppeteer = createRequire(join(resolve(args.modules || 'node_modules'), 'here.js'))('puppeteer-core');
+const work = mkdtempSync(join(tmpdir(), 'poterin-browser-'));
+
+// The control ids of the game's dialogs, as res/resource_ids.h numbers them.
+const ids = {IDOK: 1, IDCANCEL: 2};
+for (const m of readFileSync(join(root, 'res/resource_ids.h'), 'utf8').matchAll(/constexpr int (\w+) = (\d+);/g)) {
+  ids[m[1]] = Number(m[2]);
+}
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) {
+    passed++;
+    console.log(`ok   ${name}`);
+  } else {
+    failed++;
+    console.log(`FAIL ${name}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+// The native lab plays a script in dir; its screenshots are what the page must show.
+function native(script, dir) {
+  writeFileSync(join(dir, 'script.txt'), script);
+  return execFileSync(lab, ['run', 'script.txt'], {cwd: dir, encoding: 'utf8'});
+}
+
+const {server, url} = await serve(site);
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  userDataDir: join(work, 'profile'),
+  defaultViewport: {width: 1000, height: 720, deviceScaleFactor: 1},
+  args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync',
+         ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+});
+const TIMEOUT = 60000;
+
+try {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(TIMEOUT);
+  const foreign = [];
+  page.on('request', (r) => {
+    if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) foreign.push(r.url());
+  });
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  const cdp = await page.createCDPSession();
+
+  const windows = () => page.evaluate(() => window.poterin.windows());
+  const waitWindows = (n) => page.waitForFunction((n) => window.poterin && window.poterin.windows().length === n &&
+                                                  window.poterin.windows().every((w) => w.frames > 0), {}, n);
+  const count = () => page.evaluate((id) => Number(window.poterin.controlText(id)), ids.IDC_COUNT);
+  // The RGBA pixels of a window's canvas, as a base64 string.
+  const pixels = (id) => page.evaluate((id) => {
+    const c = document.querySelector(`canvas[data-window="${id}"]`);
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);
+    return {w: c.width, h: c.height, data: btoa(s)};
+  }, id);
+  // How many pixels of a window differ from a PNG of the native lab (-1: sizes differ).
+  const differences = (id, png) => page.evaluate(async (id, png) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                                           {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const c = document.querySelector(`canvas[data-window="${id}"]`);
+    if (bitmap.width !== c.width || bitmap.height !== c.height) return -1;
+    const ref = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    ref.drawImage(bitmap, 0, 0);
+    const a = ref.getImageData(0, 0, c.width, c.height).data;
+    const b = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+    }
+    return n;
+  }, id, png.toString('base64'));
+  const clickControl = async (id) => {
+    const p = await page.evaluate((id) => window.poterin.controlPoint(id), id);
+    if (!p) throw new Error(`no control ${id} in the window in front`);
+    await page.mouse.click(p.x, p.y);
+  };
+
+  // ---- the first frame ------------------------------------------------------------------------
+  const firstDir = join(work, 'first');
+  execFileSync('mkdir', ['-p', firstDir]);
+  native('shot first.png\n', firstDir);
+  await page.goto(url);
+  await waitWindows(1);
+  const [main] = await windows();
+  check('the first frame equals the native lab\'s, pixel for pixel',
+        (await differences(main.id, readFileSync(join(firstDir, 'first.png')))) === 0,
+        `${await differences(main.id, readFileSync(join(firstDir, 'first.png')))} pixels differ`);
+  check('the page title is the main dialog\'s caption', (await page.title()) === 'ぽてりん Ver.1.0', await page.title());
+
+  // ---- Start, the tick, food where clicked ----------------------------------------------------
+  await clickControl(ids.IDC_START);
+  await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
+  const c0 = await count();
+  const t0 = Date.now();
+  await page.waitForFunction((id, c) => Number(window.poterin.controlText(id)) >= c + 30, {}, ids.IDC_COUNT, c0);
+  const rate = ((await count()) - c0) / ((Date.now() - t0) / 1000);
+  check('the count advances about ten a second', rate > 6 && rate < 12, `${rate.toFixed(1)} a second`);
+
+  // Food: a left click on an empty patch of the field; the patch then shows something new
+  // around exactly that point.
+  const field = await page.evaluate((id) => window.poterin.controlPoint(id), ids.IDC_FIELD);
+  const patchAt = (cx, cy) => page.evaluate((id, cx, cy) => {
+    const w = window.poterin.windows().find((w) => w.id === id);
+    const c = document.querySelector(`canvas[data-window="${id}"]`);
+    const x = Math.round(cx - w.rect.left), y = Math.round(cy - w.rect.top);
+    const d = c.getContext('2d').getImageData(x - 10, y - 10, 21, 21).data;
+    const changed = [];
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] !== 255 || d[i + 1] !== 255 || d[i + 2] !== 255) changed.push([(i / 4) % 21 - 10, Math.floor(i / 4 / 21) - 10]);
+    }
+    return changed;
+  }, main.id, cx, cy);
+  let spot = null;
+  for (const [dx, dy] of [[-60, -60], [60, 60], [-60, 60], [60, -60], [0, 0], [-100, 0], [100, 0]]) {
+    if ((await patchAt(field.x + dx, field.y + dy)).length === 0) {
+      spot = {x: field.x + dx, y: field.y + dy};
+      break;
+    }
+  }
+  if (spot) {
+    await page.mouse.click(spot.x, spot.y);
+    await page.waitForFunction((id, x, y) => {
+      const w = window.poterin.windows().find((w) => w.id === id);
+      const c = document.querySelector(`canvas[data-window="${id}"]`);
+      const d = c.getContext('2d').getImageData(Math.round(x - w.rect.left) - 3, Math.round(y - w.rect.top) - 3, 7, 7).data;
+      for (let i = 0; i < d.length; i += 4) if (d[i] !== 255 || d[i + 1] !== 255 || d[i + 2] !== 255) return true;
+      return false;
+    }, {}, main.id, spot.x, spot.y);
+    const drawn = await patchAt(spot.x, spot.y);
+    const far = drawn.filter(([x, y]) => Math.abs(x) > 8 || Math.abs(y) > 8);
+    check('a left click puts food on the field where it was clicked', drawn.length > 0 && far.length < drawn.length / 2,
+          `${drawn.length} pixels drawn, ${far.length} far from the click`);
+  } else {
+    check('a left click puts food on the field where it was clicked', false, 'no empty patch found');
+  }
+  const menuBlocked = await page.evaluate(() => {
+    const e = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+    document.querySelector('canvas').dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  check('the field keeps the browser\'s context menu away', menuBlocked);
+
+  // ---- the system menu from the caption's icon, the About box, moving by the caption ---------
+  const drag = main.drag;
+  await page.mouse.click(main.rect.left + drag[0] - 8, main.rect.top + drag[1] + drag[3] / 2);
+  await page.waitForFunction(() => window.poterin.windows().length === 2);
+  await page.keyboard.press('KeyA');
+  await page.waitForFunction(() => window.poterin.windows().some((w) => w.title === 'ﾊﾞｰｼﾞｮﾝ情報 plimet' && w.frames > 0));
+  let about = (await windows()).find((w) => w.title === 'ﾊﾞｰｼﾞｮﾝ情報 plimet');
+  check('the About box opens from the icon\'s menu', !!about);
+  const grab = {x: about.rect.left + about.drag[0] + 30, y: about.rect.top + about.drag[1] + about.drag[3] / 2};
+  await page.mouse.move(grab.x, grab.y);
+  await page.mouse.down();
+  await page.mouse.move(grab.x + 40, grab.y + 25, {steps: 4});
+  await page.mouse.up();
+  const moved = (await windows()).find((w) => w.id === about.id);
+  check('the About box moves by its caption', moved.x === about.x + 40 && moved.y === about.y + 25,
+        `from ${about.x},${about.y} to ${moved.x},${moved.y}`);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.poterin.windows().length === 1);
+  check('Enter closes the About box', (await windows()).length === 1);
+
+  // ---- a cleared game: the name typed through the input method and saved ----------------------
+  const script = readFileSync(join(root, 'tests/lab/scripts/full_game.txt'), 'utf8');
+  const clearDir = join(work, 'clear');
+  execFileSync('mkdir', ['-p', clearDir]);
+  const nativeTrace = (() => {
+    writeFileSync(join(clearDir, 'script.txt'), script);
+    execFileSync(lab, ['run', 'script.txt', '--trace', 'trace.jsonl'], {cwd: clearDir});
+    return readFileSync(join(clearDir, 'trace.jsonl'), 'utf8').split('\n');
+  })();
+  const clearTick = nativeTrace.findIndex((l) => l.includes('"cleared":true')) + 1;
+  const steps = [];
+  let ticks = 0;
+  for (const raw of script.split('\n')) {
+    const w = raw.replace(/#.*/, '').trim().split(/\s+/);
+    if (!w[0] || ticks >= clearTick) continue;
+    if (w[0] === 'clock') steps.push([0, ...w[1].split(':').map(Number)]);
+    else if (w[0] === 'start') steps.push([4, ids.IDC_START, 0, 0]);
+    else if (w[0] === 'tick') {
+      const n = Math.min(Number(w[1]), clearTick - ticks);
+      steps.push([1, n, 0, 0]);
+      ticks += n;
+    } else if (w[0] === 'left' || w[0] === 'right') steps.push([2, Number(w[1]), Number(w[2]), w[0] === 'left' ? 1 : 3]);
+    else throw new Error(`the page cannot play "${w[0]}"`);
+  }
+  await page.reload();
+  await waitWindows(1);
+  await page.evaluate((s) => window.poterin.play(s), steps);
+  await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
+                             window.poterin.windows()[1].frames > 0);
+  // The board opens inside the clearing tick, before the count shows that tick.
+  check('the played game clears at the native lab\'s tick and offers the board', (await count()) === clearTick - 1,
+        `count ${await count()}, native clear at ${clearTick}`);
+  const board = (await windows())[1];
+  await clickControl(ids.IDC_NAME);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime');
+  const empty = (await pixels(board.id)).data;
+  await cdp.send('Input.imeSetComposition', {text: 'ぽてりん', selectionStart: 4, selectionEnd: 4});
+  await page.waitForFunction((id, before) => {
+    const c = document.querySelector(`canvas[data-window="${id}"]`);
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);
+    return btoa(s) !== before;
+  }, {}, board.id, empty);
+  check('the name edit shows the input method\'s composition', true);
+  await cdp.send('Input.insertText', {text: 'ぽてりん'});
+  await clickControl(ids.IDC_ENTER);
+  await page.waitForFunction(() => window.localStorage.getItem('poterin/seiseki.sco') !== null);
+  const stored = Buffer.from(await page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco')), 'base64');
+  const name = Buffer.from([0x82, 0xDB, 0x82, 0xC4, 0x82, 0xE8, 0x82, 0xF1]);  // ぽてりん in CP932
+  check('the board in browser storage is 640 bytes with the name in CP932', stored.length === 640 && stored.includes(name),
+        `${stored.length} bytes`);
+
+  // ---- after a reload the board is still there, and downloads whole ---------------------------
+  await page.reload();
+  await waitWindows(1);
+  const again = Buffer.from(await page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco') || ''), 'base64');
+  check('after a reload the board still holds the name', again.equals(stored));
+  const boardDir = join(work, 'board');
+  execFileSync('mkdir', ['-p', boardDir]);
+  writeFileSync(join(boardDir, 'seiseki.sco'), stored);
+  native('clock 00:00:00\nstart\nscore\nshot score.png score\n', boardDir);
+  await clickControl(ids.IDC_START);
+  await clickControl(ids.IDC_SCORE);
+  await page.waitForFunction(() => window.poterin.windows().length === 2 && window.poterin.windows()[1].frames > 0);
+  const scoreWindow = (await windows())[1];
+  const scoreDiff = await differences(scoreWindow.id, readFileSync(join(boardDir, 'score.png')));
+  check('the score dialog shows the board as the native game does, pixel for pixel', scoreDiff === 0, `${scoreDiff} pixels differ`);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.poterin.windows().length === 1);
+
+  const downloads = join(work, 'downloads');
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await page.click('#download');
+  await page.waitForFunction(() => true);
+  const waitFile = async () => {
+    for (const started = Date.now(); Date.now() - started < TIMEOUT;) {
+      try {
+        if (readdirSync(downloads).includes('seiseki.sco') && statSync(join(downloads, 'seiseki.sco')).size === 640) return true;
+      } catch (err) { /* not there yet */ }
+      await page.waitForNetworkIdle({idleTime: 50}).catch(() => {});
+    }
+    return false;
+  };
+  check('the page button downloads the board as seiseki.sco, 640 bytes',
+        (await waitFile()) && readFileSync(join(downloads, 'seiseki.sco')).equals(stored));
+  check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
+} catch (err) {
+  check('the browser test ran to its end', false, err.stack || String(err));
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(work, {recursive: true, force: true});
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
