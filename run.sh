@@ -8,11 +8,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
   cat <<'USAGE'
-usage: ./run.sh [--help]
+usage: ./run.sh [--web] [--help]
 Installs what is missing (Debian packages, through sudo when not root), builds the game and
 its headless lab into build/, and plays the game in the current directory, where it keeps its
 score file "seiseki.sco". Without a display, build/poterin-lab plays the game headless from
 scripts (build/poterin-lab --help).
+  --web    build the browser version (build-web/site/) and serve it on 127.0.0.1
   --help   print this and exit
 USAGE
 }
@@ -21,6 +22,7 @@ mode=play
 for arg in "$@"; do
   case $arg in
     -h | --help) usage; exit 0 ;;
+    --web) mode=web ;;
     *) echo "run.sh: unknown option $arg" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -41,6 +43,11 @@ else
 fi
 
 case $mode in
+  web)
+    # The page and its assets, served on a free port of this machine only.
+    "$root/build-web.sh"
+    exec node "$root/framework/web/serve.mjs" "$root/build-web/site"
+    ;;
   play)
     cmake --build "$root/build" --target poterin poterin-lab
     status=0

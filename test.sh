@@ -14,6 +14,7 @@ packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
           libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-ipafont-gothic
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           xvfb openbox xdotool x11-utils imagemagick gnuplot-nox desktop-file-utils dpkg-dev
+          emscripten nodejs chromium
           lintian appstream librsvg2-bin man-db slurm-wlm munge parallel)
 
 script_name=test.sh
