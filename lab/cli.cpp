@@ -85,6 +85,7 @@ void ReportExtras(const CLI::App& app, const std::string& program) {
 int Main(int argc, char** argv) {
   CLI::App app{"poterin-lab: plays the game headless, from scripts, as fast as the machine allows"};
   app.formatter(std::make_shared<HelpFormatter>());
+  app.set_version_flag("--version", std::string("poterin-lab ") + POTERIN_VERSION, "Print the version and exit");
   app.require_subcommand(1);
 
   app.footer(ScriptHelp());
@@ -139,6 +140,8 @@ int Main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     const std::string sub = Chosen(app);
