@@ -44,7 +44,11 @@ for command in $commands; do
     names_option "$section" "$option" || fail "poterin-lab.1 does not describe \"$command $option\""
   done
 done
-names_option "$(cat "$page")" --help || fail "poterin-lab.1 does not describe --help"
+# The program's own options (--help, --version), anywhere in the page.
+for option in $("$lab" --help | options_of); do
+  [[ $option == -h ]] && continue
+  names_option "$(cat "$page")" "$option" || fail "poterin-lab.1 does not describe \"$option\""
+done
 
 page=$pages/poterin.6
 [[ -f $page ]] || { echo "FAIL: no $page" >&2; exit 1; }
