@@ -70,9 +70,7 @@ std::string Chosen(const CLI::App& app) {
 
 // CLI11 says "The following argument was not expected"; say which kind of word it was.
 void ReportExtras(const CLI::App& app, const std::string& program) {
-  const CLI::App* where = &app;
-  for (const CLI::App* sub : app.get_subcommands()) where = sub;
-  for (const std::string& word : where->remaining(true)) {
+  for (const std::string& word : app.remaining(true)) {
     if (word.size() > 1 && word[0] == '-')
       std::fprintf(stderr, "%s: unknown option %s\n", program.c_str(), Quoted(word).c_str());
     else
@@ -129,6 +127,13 @@ int Main(int argc, char** argv) {
   for (const CLI::App* sub : app.get_subcommands({})) {
     names += (names.empty() ? "" : ", ") + sub->get_name();
     known = known || (argc >= 2 && sub->get_name() == argv[1]);
+  }
+  // So is an option before any subcommand that the program itself does not take.
+  for (int i = 1; i < argc && argv[i][0] == '-'; ++i) {
+    const std::string word = argv[i];
+    if (word == "-h" || word == "--help" || word == "--help-all" || word == "--version") break;
+    std::fprintf(stderr, "poterin-lab: unknown option %s (see poterin-lab --help)\n", Quoted(word).c_str());
+    return 2;
   }
   if (argc >= 2 && argv[1][0] != '-' && !known) {
     std::fprintf(stderr, "poterin-lab: unknown subcommand %s (the subcommands: %s; see poterin-lab --help)\n",

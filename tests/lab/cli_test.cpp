@@ -59,6 +59,8 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
   } cases[] = {
       {{"frob"}, 2, "poterin-lab: unknown subcommand \"frob\""},
       {{"batch", "--bogus"}, 2, "poterin-lab batch: unknown option \"--bogus\""},
+      {{"--bogus"}, 2, "poterin-lab: unknown option \"--bogus\""},
+      {{"--bogus", "run", "s.txt"}, 2, "poterin-lab: unknown option \"--bogus\""},
       {{"run", "s.txt", "extra"}, 2, "poterin-lab run: unexpected argument \"extra\""},
       {{"batch", "--games", "abc"}, 2, "poterin-lab batch: --games: \"abc\" is not a number"},
       {{"batch", "--games", "0"}, 2, "--games: 0 is out of range: from 1 to 100000000"},
