@@ -29,6 +29,7 @@ var Module = (function () {
   var composing = false;
   var textWindow = 0;
   var iconSet = false;
+  var firstFrameAt = 0;  // ms after navigation when the first frame reached a canvas
 
   // ---- layout -------------------------------------------------------------------------------
   function layout() {
@@ -383,6 +384,7 @@ var Module = (function () {
       }
       win.ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
       win.frames = (win.frames || 0) + 1;
+      if (!firstFrameAt) firstFrameAt = performance.now();
     },
     position: function (id) {
       var w = windows[id];
@@ -470,6 +472,7 @@ var Module = (function () {
       return text;
     },
     scale: function () { return {scale: scale, css: css}; },
+    firstFrameAt: function () { return firstFrameAt; },
   };
 
   window.addEventListener('resize', layout);

@@ -6,9 +6,9 @@
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {createRequire} from 'node:module';
 import {join, resolve} from 'node:path';
 import {serve} from '../../framework/web/serve.mjs';
+import {launchChromium} from './chromium.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -16,8 +16,6 @@ const root = resolve(args.root || '.');
 const site = resolve(args.site || join(root, 'build-web/site'));
 const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
 const chromium = args.chromium || '/usr/bin/chromium';
-// puppeteer-core lives in the build folder (browser_test.sh installs it there).
-const puppeteer = createRequire(join(resolve(args.modules || 'node_modules'), 'here.js'))('puppeteer-core');
 const work = mkdtempSync(join(tmpdir(), 'poterin-browser-'));
 
 // The control ids of the game's dialogs, as res/resource_ids.h numbers them.
@@ -45,15 +43,8 @@ function native(script, dir) {
 }
 
 const {server, url} = await serve(site);
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  userDataDir: join(work, 'profile'),
-  defaultViewport: {width: 1000, height: 720, deviceScaleFactor: 1},
-  args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync',
-         ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
-});
+const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile'),
+                                      chromium});
 const TIMEOUT = 60000;
 
 try {
