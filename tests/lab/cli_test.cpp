@@ -97,6 +97,9 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
       {{"run", "s.txt", "--shot", "3:x.png@scroe"}, 2, "--shot unknown window \"scroe\" in \"3:x.png@scroe\""},
       {{"run", "s.txt", "--shot", "99:late.png"}, 1, "--shot 99:late.png: the run ended after tick 5; no screenshot"},
       {{"run", "s.txt", "--shot", "3:folder"}, 1, "cannot write folder: it is a directory"},
+      {{"run", "s.txt", "--shot", "3:/dev/full"}, 1, "poterin-lab run: cannot write /dev/full: No space left on device"},
+      {{"run", "s.txt", "--trace", "/dev/full"}, 1, "poterin-lab run: cannot write /dev/full: No space left on device"},
+      {{"batch", "--games", "1", "--ticks", "3", "--csv", "/dev/full"}, 1, "cannot write /dev/full: No space left"},
       {{"merge", "out.csv", "whole.csv"}, 2, "merge: whole.csv: no last line \"# shard K/N of G games: R rows, complete\""},
       {{"merge", "out.csv", "folder"}, 2, "merge: folder is a directory, not a file"},
   };
@@ -113,6 +116,25 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
   EXPECT_FALSE(std::filesystem::exists("late.png"));
   EXPECT_TRUE(std::filesystem::is_directory("folder"));
   EXPECT_FALSE(std::filesystem::exists("-1:x.txt"));
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {
+  TempDir dir;
+  std::ofstream("out.csv") << "old";
+  const Outcome o = Lab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv", "--emit-script",
+                         "1:no/such/dir/game.txt"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cannot write no/such/dir/game.txt"), std::string::npos) << o.err;
+  EXPECT_EQ(Slurp("out.csv"), "old");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  // Done, the batch's CSV takes the name whole.
+  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv"}).status, 0);
+  EXPECT_EQ(Slurp("out.csv").rfind("game,seed,", 0), 0u);
 }
 
 TEST(LabCommandLine, HelpFitsEightyColumnsAndShowsDefaults) {
