@@ -1,6 +1,7 @@
 #include "lab/options.h"
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -16,67 +17,59 @@ std::string DoubleText(double v) {
   return buf;
 }
 
+// An option whose value `read` takes in, saying why when it cannot; CLI11 reports that why
+// under the option's name.
+CLI::Option* AddChecked(CLI::App* app, const std::string& name, const std::string& help, const char* typeName,
+                        std::function<std::string(const std::string&)> read) {
+  const std::string shown = name.substr(0, name.find(','));
+  CLI::Option* opt = app->add_option_function<std::string>(
+      name,
+      [read, shown](const std::string& s) {
+        const std::string why = read(s);
+        if (!why.empty()) throw CLI::ValidationError(shown, why);
+      },
+      help);
+  opt->type_name(typeName);
+  return opt;
+}
+
 }  // namespace
 
 CLI::Option* AddLong(CLI::App* app, const std::string& name, long* target, long lo, long hi, const std::string& help,
                      bool showDefault) {
-  const std::string shown = name.substr(0, name.find(','));
-  CLI::Option* opt = app->add_option_function<std::string>(
-      name,
-      [target, lo, hi, shown](const std::string& s) {
-        const std::string why = CheckLong(s, lo, hi, target);
-        if (!why.empty()) throw CLI::ValidationError(shown, why);
-      },
-      help);
-  opt->type_name("N");
+  CLI::Option* opt =
+      AddChecked(app, name, help, "N", [target, lo, hi](const std::string& s) { return CheckLong(s, lo, hi, target); });
   if (showDefault) opt->default_str(std::to_string(*target));
   return opt;
 }
 
 CLI::Option* AddInt(CLI::App* app, const std::string& name, int* target, int lo, int hi, const std::string& help,
                     bool showDefault) {
-  const std::string shown = name.substr(0, name.find(','));
-  CLI::Option* opt = app->add_option_function<std::string>(
-      name,
-      [target, lo, hi, shown](const std::string& s) {
-        long v = 0;
-        const std::string why = CheckLong(s, lo, hi, &v);
-        if (!why.empty()) throw CLI::ValidationError(shown, why);
-        *target = static_cast<int>(v);
-      },
-      help);
-  opt->type_name("N");
+  CLI::Option* opt = AddChecked(app, name, help, "N", [target, lo, hi](const std::string& s) {
+    long v = 0;
+    const std::string why = CheckLong(s, lo, hi, &v);
+    if (why.empty()) *target = static_cast<int>(v);
+    return why;
+  });
   if (showDefault) opt->default_str(std::to_string(*target));
   return opt;
 }
 
 CLI::Option* AddUint32(CLI::App* app, const std::string& name, std::uint32_t* target, const std::string& help) {
-  const std::string shown = name.substr(0, name.find(','));
-  CLI::Option* opt = app->add_option_function<std::string>(
-      name,
-      [target, shown](const std::string& s) {
-        long long v = 0;
-        const std::string why = CheckInteger(s, 0, 4294967295LL, &v);
-        if (!why.empty()) throw CLI::ValidationError(shown, why);
-        *target = static_cast<std::uint32_t>(v);
-      },
-      help);
-  opt->type_name("N");
+  CLI::Option* opt = AddChecked(app, name, help, "N", [target](const std::string& s) {
+    long long v = 0;
+    const std::string why = CheckInteger(s, 0, 4294967295LL, &v);
+    if (why.empty()) *target = static_cast<std::uint32_t>(v);
+    return why;
+  });
   opt->default_str(std::to_string(*target));
   return opt;
 }
 
 CLI::Option* AddDouble(CLI::App* app, const std::string& name, double* target, double lo, double hi,
                        const std::string& help) {
-  const std::string shown = name.substr(0, name.find(','));
-  CLI::Option* opt = app->add_option_function<std::string>(
-      name,
-      [target, lo, hi, shown](const std::string& s) {
-        const std::string why = CheckDouble(s, lo, hi, target);
-        if (!why.empty()) throw CLI::ValidationError(shown, why);
-      },
-      help);
-  opt->type_name("X");
+  CLI::Option* opt =
+      AddChecked(app, name, help, "X", [target, lo, hi](const std::string& s) { return CheckDouble(s, lo, hi, target); });
   opt->default_str(DoubleText(*target));
   return opt;
 }
