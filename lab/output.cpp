@@ -57,6 +57,12 @@ bool OutputFile::open(const std::string& path, std::string* error) {
   // A link to nothing yet (or to a pipe), a device or a FIFO cannot be replaced, only written.
   bool direct = fs::is_symlink(link) || (exists && !fs::is_regular_file(st));
   if (fs::is_directory(st)) return fail("it is a directory");
+  if (!direct && exists) {
+    // A file made read-only stays as it is, as writing it in place would find it.
+    const int probe = platform::Open(m_target.c_str(), O_WRONLY, 0);
+    if (probe < 0) return fail(Why(errno));
+    platform::Close(probe);
+  }
   if (!direct) {
     m_fd = platform::CreateUnique(m_target.c_str(), &m_temp);
     if (m_fd >= 0) {

@@ -87,7 +87,7 @@ TEST(LabOutput, WhatCannotBeReplacedIsWrittenAndNeverRemoved) {
   EXPECT_EQ(error, "cannot write no/such/dir/x.png: No such file or directory");
 }
 
-TEST(LabOutput, AFolderThatTakesNoNewFileStillHasItsFileOverwritten) {
+TEST(LabOutput, PermissionsAreTakenAsWritingInPlaceWouldFindThem) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   TempDir dir;
   fs::create_directory("locked");
@@ -98,6 +98,13 @@ TEST(LabOutput, AFolderThatTakesNoNewFileStillHasItsFileOverwritten) {
   EXPECT_EQ(Slurp("locked/out.csv"), "new");
   EXPECT_FALSE(lab::WriteOutput("locked/other.csv", "new", &error));
   ::chmod("locked", 0755);
+
+  // A file made read-only is not replaced behind its back.
+  std::ofstream("kept.csv") << "kept";
+  ::chmod("kept.csv", 0444);
+  EXPECT_FALSE(lab::WriteOutput("kept.csv", "new", &error));
+  EXPECT_EQ(error, "cannot write kept.csv: Permission denied");
+  EXPECT_EQ(Slurp("kept.csv"), "kept");
 }
 
 TEST(LabInput, ReadsAreBoundedAndRefuseFolders) {
