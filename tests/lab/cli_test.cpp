@@ -138,10 +138,22 @@ TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {
 }
 
 TEST(LabCommandLine, HelpFitsEightyColumnsAndShowsDefaults) {
-  for (const char* sub : {"", "run", "check", "batch", "merge", "bench", "soak"}) {
+  // Every subcommand the top help lists, so that a new one is held to the same.
+  std::vector<std::string> subs = {""};
+  {
+    std::istringstream top(Lab({"--help"}).out);
+    bool listing = false;
+    for (std::string l; std::getline(top, l);) {
+      if (l == "Subcommands:") listing = true;
+      else if (listing && l.empty()) listing = false;
+      else if (listing && l.size() > 2 && l[2] != ' ') subs.push_back(l.substr(2, l.find(' ', 2) - 2));
+    }
+  }
+  EXPECT_GE(subs.size(), 7u);
+  for (const std::string& sub : subs) {
     SCOPED_TRACE(sub);
     std::vector<std::string> args;
-    if (*sub) args.push_back(sub);
+    if (!sub.empty()) args.push_back(sub);
     args.push_back("--help");
     const Outcome o = Lab(args);
     EXPECT_EQ(o.status, 0);
