@@ -102,7 +102,10 @@ int RunModalDialog(Window* owner, Window* (*create)(void*), void* context) {
   int result = -1;
   if (w) {
     w->modal = true;
+    const CPoint made = ScreenPosition(w);
     InitDialogWindow(w);
+    // Over its owner, wherever the player has put that, unless it placed itself.
+    if (w->alive && ScreenPosition(w) == made) CentreWindow(w, owner);
     if (w->alive && !w->ended && w->cwnd) w->cwnd->ShowWindow(SW_SHOW);
     RunModalLoop(w);
     result = w->ended ? w->result : IDCANCEL;

@@ -55,11 +55,6 @@ bool CursorOnScreen(const Event& e, CPoint* screen) {
 
 }  // namespace
 
-CRect WorkArea() {
-  Backend* b = CurrentBackend();
-  return b ? b->workArea() : CRect(0, 0, 1024, 768);
-}
-
 void TrackKeyboardMove(Window* top) {
   Context& c = Ctx();
   auto& m = c.keyboardMove;

@@ -213,6 +213,11 @@ Surface ClientSurface(Window* w);
 Surface WindowSurface(Window* w);
 // Screen position of a top-level window now.
 CPoint ScreenPosition(Window* top);
+// The screen's work area, logical pixels.
+CRect WorkArea();
+// Puts a top-level window centred over another one that is shown (else over the work area),
+// as far inside the work area as it fits.
+void CentreWindow(Window* top, Window* over);
 // The control under a client point of a dialog that takes the mouse; nullptr: the dialog.
 Window* MouseTarget(Window* dialog, CPoint client);
 Window* FindChild(const Window* parent, int id);
@@ -290,8 +295,6 @@ bool HasCaption(const Window* w);
 void TrackKeyboardMove(Window* top);
 // Input while a keyboard move runs; true when the move took it.
 bool KeyboardMoveInput(const Event& e);
-// The screen's work area, logical pixels.
-CRect WorkArea();
 
 // ---- the system menu (system_menu.cpp) ---------------------------------------------------------
 CMenu* SystemMenu(Window* top);
@@ -325,8 +328,9 @@ void InitDialogWindow(Window* w);
 // The window a modal dialog of dlg belongs to: its parent, else the main window, else the
 // active window; a candidate that is disabled by a modal popup hands over to that popup.
 Window* ModalOwner(CDialog* dlg, CWnd* parent);
-// Disables owner, makes the window (create), shows it, runs it until it ends, enables the
-// owner again, destroys the window and returns its result.
+// Disables owner, makes the window (create), initialises it, centres it over owner unless it
+// placed itself, shows it, runs it until it ends, enables the owner again, destroys the window
+// and returns its result.
 int RunModalDialog(Window* owner, Window* (*create)(void*), void* context);
 // Selects all of an edit's text, as moving the focus into it with the keyboard does.
 void EditSelectAll(Window* w);

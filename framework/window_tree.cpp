@@ -151,11 +151,9 @@ Window* CreateTopLevel(WindowKind kind, CWnd* cwnd, Window* owner, const std::st
     w->screenX = screenPos->x;
     w->screenY = screenPos->y;
   } else {
-    int sw = 1024;
-    int sh = 768;
-    if (b) b->screenSize(&sw, &sh);
-    w->screenX = (sw - width) / 2;
-    w->screenY = (sh - height) / 2;
+    const CRect area = WorkArea();
+    w->screenX = area.left + (area.Width() - width) / 2;
+    w->screenY = area.top + (area.Height() - height) / 2;
   }
   c.windows.push_back(std::move(owned));
   c.topLevels.push_back(w);
@@ -310,6 +308,28 @@ CPoint ScreenPosition(Window* top) {
     b->windowPosition(top->backendId, &top->screenX, &top->screenY);
   }
   return CPoint(top->screenX, top->screenY);
+}
+
+CRect WorkArea() {
+  Backend* b = CurrentBackend();
+  return b ? b->workArea() : CRect(0, 0, 1024, 768);
+}
+
+void CentreWindow(Window* top, Window* over) {
+  const CRect area = WorkArea();
+  CRect around = area;
+  if (over && over->alive && over->topLevel() && over->visible()) {
+    const CPoint o = ScreenPosition(over);
+    around = CRect(o.x, o.y, o.x + over->rect.Width(), o.y + over->rect.Height());
+  }
+  const int width = top->rect.Width();
+  const int height = top->rect.Height();
+  // Too big for the work area, it shows its top-left part: the caption stays reachable.
+  const int x = std::max(area.left, std::min(around.left + (around.Width() - width) / 2, area.right - width));
+  const int y = std::max(area.top, std::min(around.top + (around.Height() - height) / 2, area.bottom - height));
+  top->screenX = x;
+  top->screenY = y;
+  if (Backend* b = CurrentBackend(); b && top->backendId) b->moveWindow(top->backendId, x, y);
 }
 
 Window* MouseTarget(Window* dialog, CPoint client) {

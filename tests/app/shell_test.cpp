@@ -4,6 +4,8 @@
 #include "app/about_dlg.h"
 #include "app/game_fixture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -68,6 +70,36 @@ TEST_F(GameShell, SystemCommandsSixteenToThirtyOneOpenTheAboutBoxWhileTheGameGoe
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(fw::headless::FindWindow<CAboutDlg>(), nullptr);
     EXPECT_GE(dlg->m_count, countBefore + 5);
+  }
+}
+
+// The About box and the score board open over the main dialog wherever the player moved it.
+TEST_F(GameShell, TheAboutBoxAndTheScoreBoardOpenCentredOverTheMovedMainDialog) {
+  std::ofstream(dir.path() / "seiseki.sco", std::ios::binary) << std::string(640, '\0');
+  fw::headless::DragCaption(dlg.get(), CPoint(300, 10), CPoint(100, 60));
+  CRect main;
+  dlg->GetWindowRect(&main);
+  ASSERT_EQ(CPoint(main.left, main.top), CPoint(198 - 200, 113 + 50));
+  struct Row {
+    const char* label;
+    std::function<void()> open;
+  } rows[] = {
+      {"About box", [&] { dlg->SendMessage(WM_SYSCOMMAND, 16, 0); }},
+      {"score board", [&] { dlg->ShowScores(FALSE); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    CRect seen;
+    fw::headless::SetDriver([&](std::uint64_t) {
+      CWnd* front = fw::headless::ActiveWindow();
+      front->GetWindowRect(&seen);
+      fw::headless::Key(VK_ESCAPE);
+    });
+    r.open();
+    fw::headless::SetDriver(nullptr);
+    ASSERT_FALSE(seen.IsRectEmpty());
+    EXPECT_LE(std::abs((seen.left + seen.right) - (main.left + main.right)), 1);
+    EXPECT_LE(std::abs((seen.top + seen.bottom) - (main.top + main.bottom)), 1);
   }
 }
 
