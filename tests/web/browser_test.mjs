@@ -113,6 +113,22 @@ try {
   const rate = ((await count()) - c0) / ((Date.now() - t0) / 1000);
   check('the count advances about ten a second', rate > 6 && rate < 12, `${rate.toFixed(1)} a second`);
 
+  // Behind another tab the tick goes on (the page's timers run in a worker, which background
+  // tabs do not slow down).
+  const other = await browser.newPage();
+  await other.goto('about:blank');
+  await other.bringToFront();
+  // A hidden page draws no frames: these waits poll by time instead.
+  await page.waitForFunction(() => document.visibilityState === 'hidden', {polling: 50});
+  const h0 = await count();
+  const ht0 = Date.now();
+  await page.waitForFunction((id, c) => Number(window.poterin.controlText(id)) >= c + 30, {polling: 50}, ids.IDC_COUNT, h0);
+  const hiddenRate = ((await count()) - h0) / ((Date.now() - ht0) / 1000);
+  check('in a background tab the count still advances about ten a second', hiddenRate > 6 && hiddenRate < 12,
+        `${hiddenRate.toFixed(1)} a second`);
+  await other.close();
+  await page.bringToFront();
+
   // Food: a left click on an empty patch of the field; the patch then shows something new
   // around exactly that point.
   const field = await page.evaluate((id) => window.poterin.controlPoint(id), ids.IDC_FIELD);
@@ -263,6 +279,26 @@ try {
   };
   check('the page button downloads the board as seiseki.sco, 640 bytes',
         (await waitFile()) && readFileSync(join(downloads, 'seiseki.sco')).equals(stored));
+  // A board from the native game loads through the page's other button and is kept; a file
+  // that is no board is refused and changes nothing.
+  const nativeBoardDir = join(work, 'native-board');
+  execFileSync('mkdir', ['-p', nativeBoardDir]);
+  writeFileSync(join(nativeBoardDir, 'script.txt'), 'entry ねこ\n' + script);
+  execFileSync(lab, ['run', 'script.txt'], {cwd: nativeBoardDir});
+  const nativeBoard = readFileSync(join(nativeBoardDir, 'seiseki.sco'));
+  const load = async (file) => {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await chooser.accept([file]);
+    await page.waitForFunction((n) => document.getElementById('status').textContent.includes(n), {}, file.split('/').pop());
+  };
+  writeFileSync(join(work, 'short.sco'), Buffer.alloc(10));
+  await load(join(work, 'short.sco'));
+  const kept = Buffer.from(await page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco')), 'base64');
+  check('a file that is no board is refused and the board stays', kept.equals(stored));
+  await load(join(nativeBoardDir, 'seiseki.sco'));
+  await page.waitForFunction((b) => window.localStorage.getItem('poterin/seiseki.sco') === b, {}, nativeBoard.toString('base64'));
+  check('a board from the native game loads through the page button and is kept', true);
+
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
 } catch (err) {
   check('the browser test ran to its end', false, err.stack || String(err));
