@@ -1,6 +1,7 @@
 // Dialog data exchange: integers and strings as the text of a control, and DDX_Control, which
 // makes a member object the view that receives a control's messages.
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -58,9 +59,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
     }
     value = parsed;
   } else {
-    CString text;
-    text.Format("%d", value);
-    view->SetWindowText(text);
+    // The tick shows its count this way: decimal without the formatting machinery.
+    char digits[16];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits - 1, value);
+    *r.ptr = '\0';
+    view->SetWindowText(digits);
   }
 }
 

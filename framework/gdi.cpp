@@ -92,14 +92,27 @@ BOOL CDC::DeleteDC() {
 }
 
 void CDC::selectBitmapSurface() {
-  if (m_bitmap == &m_defaultBitmap) {
-    m_surface = fw::Surface();
-    m_surface.pixels = &m_defaultPixel;
-    m_surface.stride = m_surface.width = m_surface.height = 1;
-    m_surface.clip = CRect(0, 0, 1, 1);
-  } else {
-    m_surface = fw::WholeImage(*m_bitmap->image());
+  // Field by field in place: a sprite blit selects twice, and a Surface copied whole from a
+  // temporary costs more than the blit's own rows.
+  std::uint32_t* pixels = &m_defaultPixel;
+  int width = 1;
+  int height = 1;
+  if (m_bitmap != &m_defaultBitmap) {
+    fw::PixelImage& image = *m_bitmap->image();
+    pixels = image.pixels.data();
+    width = image.width;
+    height = image.height;
   }
+  m_surface.pixels = pixels;
+  m_surface.stride = width;
+  m_surface.width = width;
+  m_surface.height = height;
+  m_surface.originX = 0;
+  m_surface.originY = 0;
+  m_surface.clip.left = 0;
+  m_surface.clip.top = 0;
+  m_surface.clip.right = width;
+  m_surface.clip.bottom = height;
 }
 
 CPen* CDC::SelectObject(CPen* pPen) {

@@ -48,6 +48,13 @@ void FillPixels(std::uint32_t* p, int n, std::uint32_t pixel) {
   std::memcpy(p + n - kBlock, block, sizeof block);  // the tail, overlapping what is done
 }
 
+// Copies one row of n pixels between buffers that do not overlap; of constant size, the copy
+// is a few wide moves in place of a call.
+template <int n>
+void CopyRow(std::uint32_t* to, const std::uint32_t* from) {
+  std::memcpy(to, from, n * sizeof(std::uint32_t));
+}
+
 // Fills [x0, x1] of one logical row, all of it inside the clip.
 void FillSpan(const Surface& s, int y, int x0, int x1, std::uint32_t pixel) {
   FillPixels(At(s, x0, y), x1 - x0 + 1, pixel);
@@ -249,15 +256,17 @@ void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, in
   std::uint32_t* to = At(dst, x + left, y + top);
   if (dst.pixels != src.pixels) {
     // Sprite rows are 16 or 4 pixels: a copy of constant size is a few wide moves, no call.
-    const std::size_t rowBytes = static_cast<std::size_t>(cols) * sizeof(std::uint32_t);
-    for (long long j = top; j < bottom; ++j, from += src.stride, to += dst.stride) {
-      if (cols == 16) {
-        std::memcpy(to, from, 16 * sizeof(std::uint32_t));
-      } else if (cols == 4) {
-        std::memcpy(to, from, 4 * sizeof(std::uint32_t));
-      } else {
-        std::memcpy(to, from, rowBytes);
-      }
+    // The strides are held here, since the compiler cannot know the stores leave them alone.
+    const std::ptrdiff_t fromStride = src.stride;
+    const std::ptrdiff_t toStride = dst.stride;
+    const int rows = static_cast<int>(bottom - top);
+    if (cols == 16) {
+      for (int j = 0; j < rows; ++j, from += fromStride, to += toStride) CopyRow<16>(to, from);
+    } else if (cols == 4) {
+      for (int j = 0; j < rows; ++j, from += fromStride, to += toStride) CopyRow<4>(to, from);
+    } else {
+      const std::size_t rowBytes = static_cast<std::size_t>(cols) * sizeof(std::uint32_t);
+      for (int j = 0; j < rows; ++j, from += fromStride, to += toStride) std::memcpy(to, from, rowBytes);
     }
     return;
   }

@@ -69,6 +69,7 @@ class Window {
   Window* parent = nullptr;        // controls: their dialog
   Window* owner = nullptr;         // top level: the window it belongs to (disabled while modal)
   std::vector<Window*> children;   // template order, which is the tab order
+  std::vector<int> childIds;       // children[k]->id, for looking a control up without visiting each
   CWnd* cwnd = nullptr;            // receives the messages
   std::unique_ptr<CWnd> ownView;   // the framework's own view, used when nobody attached one
   bool alive = true;

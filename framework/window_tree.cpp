@@ -101,7 +101,10 @@ Window* CreateControl(Window* parent, WindowKind kind, int id, const std::string
   w->cwnd = w->ownView.get();
   w->drawSerial = ++c.surfaceSerial;
   c.windows.push_back(std::move(owned));
-  if (parent) parent->children.push_back(w);
+  if (parent) {
+    parent->children.push_back(w);
+    parent->childIds.push_back(id);
+  }
   switch (kind) {
     case WindowKind::Edit: InitEditState(w); break;
     case WindowKind::ListBox: InitListBoxState(w); break;
@@ -189,6 +192,8 @@ void DestroyWindowTree(Window* w, bool notify) {
   if (parent) {
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    parent->childIds.clear();
+    for (const Window* sibling : siblings) parent->childIds.push_back(sibling->id);
     if (parent->alive) InvalidateRect(parent, where);
     return;
   }
@@ -271,8 +276,9 @@ namespace {
 // serial; corner is w's window corner in the framebuffer. Whole rectangles, frames included,
 // so a window is marked whenever anything could have drawn into it.
 void MarkReached(Window* w, CPoint corner, const CRect& clip, std::uint64_t serial) {
-  const CRect area(corner.x, corner.y, corner.x + w->rect.Width(), corner.y + w->rect.Height());
-  if (!Intersect(area, clip).IsRectEmpty()) w->drawSerial = serial;
+  const bool meets = corner.x < clip.right && clip.left < corner.x + w->rect.Width() && corner.y < clip.bottom &&
+                     clip.top < corner.y + w->rect.Height();
+  if (meets) w->drawSerial = serial;
   if (w->children.empty()) return;
   const CRect insets = NonClientInsets(w);
   for (Window* child : w->children) {
@@ -344,8 +350,9 @@ Window* MouseTarget(Window* dialog, CPoint client) {
 
 Window* FindChild(const Window* parent, int id) {
   if (!parent) return nullptr;
-  for (Window* child : parent->children) {
-    if (child->id == id) return child;
+  const std::vector<int>& ids = parent->childIds;
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (ids[k] == id) return parent->children[k];
   }
   return nullptr;
 }
