@@ -139,9 +139,7 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
-  if (fw::GetPixel(m_surface, x, y) == fw::kInvalidColor) return fw::kInvalidColor;
-  fw::SetPixel(m_surface, x, y, crColor);
-  return crColor & 0x00FFFFFF;
+  return fw::SetPixel(m_surface, x, y, crColor) ? crColor & 0x00FFFFFF : fw::kInvalidColor;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const { return fw::GetPixel(m_surface, x, y); }

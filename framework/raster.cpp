@@ -217,11 +217,12 @@ Surface WholeImage(PixelImage& image) {
   return s;
 }
 
-void SetPixel(const Surface& s, int x, int y, COLORREF color) {
+bool SetPixel(const Surface& s, int x, int y, COLORREF color) {
   int bx = x + s.originX;
   int by = y + s.originY;
-  if (!s.clip.PtInRect(CPoint(bx, by))) return;
+  if (!s.clip.PtInRect(CPoint(bx, by))) return false;
   s.pixels[static_cast<std::ptrdiff_t>(by) * s.stride + bx] = ToPixel(color);
+  return true;
 }
 
 COLORREF GetPixel(const Surface& s, int x, int y) {

@@ -30,7 +30,7 @@ Surface WholeImage(PixelImage& image);
 
 // Colours are COLORREF (0x00BBGGRR) in and out and 0x00RRGGBB in the buffer; the top byte of a
 // COLORREF is ignored. Rectangles are half-open (right and bottom excluded).
-void SetPixel(const Surface& s, int x, int y, COLORREF color);  // ignored outside the clip
+bool SetPixel(const Surface& s, int x, int y, COLORREF color);  // false (and ignored) outside the clip
 COLORREF GetPixel(const Surface& s, int x, int y);  // kInvalidColor outside the clip
 void FillRect(const Surface& s, const CRect& r, COLORREF color);
 // Opaque copy of w x h pixels from src (at sx, sy) to dst (at x, y). A pixel is copied only

@@ -154,6 +154,7 @@ GameRow PlayGame(long game, const BatchOptions& options, std::vector<Command>* s
     if (script) script->insert(script->end(), more->begin(), more->end());
   };
   if (game == options.traceGame) run.tracePath = options.traceFile;
+  run.draw = options.draw;
 
   RunResult result = RunScript(start, run);
   if (!result.ok) *error = "game " + std::to_string(game) + ": " + result.error;

@@ -26,6 +26,7 @@ struct BatchOptions {
   long ticks = kDefaultTicks;
   std::string policy = "guide";
   PolicyOptions policyOptions;
+  bool draw = true;     // false: the simulation steps alone (--draw none), the same rows
   int jobs = 1;
   int shard = 1;       // this run plays slice `shard` (1-based) of `shards`
   int shards = 1;

@@ -85,6 +85,11 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
     return s;
   }())->capture_default_str()->check(CLI::IsMember(PolicyNames()))->type_name("NAME");
   AddDouble(m_batch, "--rate", &m_options.policyOptions.rate, 0.0, 20.0, "random: left clicks per tick on average");
+  m_batch->add_option("--draw", m_draw,
+                      "all: the real game, every tick drawn; none: the simulation steps alone, nothing drawn, "
+                      "the same rows several times faster")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"all", "none"}));
   AddInt(m_batch, "--jobs,-j", &m_options.jobs, 1, 4096,
          "games played at once, one a thread (default: every core this process may use)", false);
   m_batch->add_option("--shard", m_shard,
@@ -145,6 +150,7 @@ int ExperimentCommands::run() { return m_batch->parsed() ? runBatch() : runMerge
 
 int ExperimentCommands::runBatch() {
   BatchOptions& o = m_options;
+  o.draw = m_draw != "none";
   if (!m_shard.empty()) ParseShard(m_shard, &o.shard, &o.shards);
   long first = 0, end = 0;
   ShardRange(o.games, o.shard, o.shards, &first, &end);

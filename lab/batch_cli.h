@@ -29,6 +29,7 @@ class ExperimentCommands {
   CLI::App* m_batch = nullptr;
   CLI::App* m_merge = nullptr;
   BatchOptions m_options;
+  std::string m_draw = "all";
   std::string m_shard;
   std::string m_csv;
   std::string m_plot;

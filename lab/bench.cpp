@@ -14,6 +14,7 @@
 #include "lab/batch.h"
 #include "lab/reference_sim.h"
 #include "lab/runner.h"
+#include "lab/undrawn.h"
 #include "res/game_resources.h"
 #include "sim/random.h"
 
@@ -102,18 +103,7 @@ void HeadlessGame::Click(const FeedClick& click) {
     m_dlg->OnRButtonDown(0, CPoint(click.x, click.y));
 }
 
-void HeadlessGame::Steps() {
-  CGameDlg& d = *m_dlg;
-  d.ChooseTargets();
-  d.ComputeBearings();
-  d.Steer();
-  for (int i = 0; i < kCreatures; ++i) d.MoveCreature(i);
-  d.Eat();
-  d.Divide();
-  d.FindMates();
-  d.Mate();
-  d.AgeCreatures();
-}
+void HeadlessGame::Steps() { SimulationTick(*m_dlg, false); }
 
 void HeadlessGame::Tick() { m_dlg->OnTimer(kTickTimer); }
 
@@ -164,8 +154,9 @@ Rate TimeRunner(long ticks) {
   return Rate{result.totalTicks, SecondsSince(start)};
 }
 
-Rate TimeParallelGames(int jobs, int games, long ticks) {
+Rate TimeParallelGames(int jobs, int games, long ticks, bool draw) {
   BatchOptions batch;
+  batch.draw = draw;
   batch.games = games;
   batch.ticks = ticks;
   batch.jobs = jobs;
@@ -203,19 +194,29 @@ int RunBench(const BenchOptions& o, std::FILE* out) {
   std::fprintf(out, "  whole tick: %.0f x real time, through the runner %.0f x (goal: at least 1000 x)\n",
                whole.perSecond() / 10.0, runner.perSecond() / 10.0);
 
+  const double tightTick = tight.ticks > 0 ? tight.seconds / tight.ticks : 0.0;
+  const double wholeRatio = tightTick > 0.0 ? (whole.seconds / whole.ticks) / tightTick : 0.0;
+  std::fprintf(out, "  whole tick / tight model: %.2f x the time (goal: at most 4)\n", wholeRatio);
+
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int most = o.batchJobs > 0 ? o.batchJobs : cores;
   std::vector<int> jobs = {1, 2, most};
   jobs.erase(std::unique(jobs.begin(), jobs.end()), jobs.end());
   jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](int j) { return j > most; }), jobs.end());
-  std::fprintf(out, "  games side by side (%ld ticks each, %d cores here):\n", o.batchTicks, cores);
-  double single = 0.0;
-  for (int j : jobs) {
-    const int games = std::max(8, 4 * j);  // several a thread, so that one long game does not decide the time
-    const Rate r = Best(std::min(o.repeats, 2), [&] { return TimeParallelGames(j, games, o.batchTicks); });
-    if (j == 1) single = r.perSecond();
-    std::fprintf(out, "    %2d job%s: %3d games in %6.2f s  %10.0f ticks/s  %5.2f x one job\n", j,
-                 j == 1 ? " " : "s", games, r.seconds, r.perSecond(), single > 0.0 ? r.perSecond() / single : 0.0);
+  for (const bool draw : {true, false}) {
+    std::fprintf(out, "  games side by side%s (%ld ticks each, %d cores here):\n",
+                 draw ? "" : " without drawing (batch --draw none)", o.batchTicks, cores);
+    double single = 0.0;
+    for (int j : jobs) {
+      const int games = std::max(8, 4 * j);  // several a thread, so that one long game does not decide the time
+      const Rate r = Best(std::min(o.repeats, 2), [&] { return TimeParallelGames(j, games, o.batchTicks, draw); });
+      if (j == 1) single = r.perSecond();
+      std::fprintf(out, "    %2d job%s: %3d games in %6.2f s  %10.0f ticks/s  %5.2f x one job", j, j == 1 ? " " : "s",
+                   games, r.seconds, r.perSecond(), single > 0.0 ? r.perSecond() / single : 0.0);
+      // One job's tick against the tight model's: the feeding policy and the game's own steps.
+      if (j == 1 && tightTick > 0.0 && r.ticks > 0) std::fprintf(out, "  %.2f x the tight model's tick", (r.seconds / r.ticks) / tightTick);
+      std::fprintf(out, "\n");
+    }
   }
   return 0;
 }

@@ -72,8 +72,8 @@ Rate TimeWholeTick(long ticks, std::uint32_t seed);
 // Through the lab runner: clicks as events, the timer and the message loop included.
 Rate TimeRunner(long ticks);
 // `games` games of `poterin-lab batch` (its random feeding, `ticks` ticks each unless one
-// clears first) on `jobs` threads at once; the ticks of all games.
-Rate TimeParallelGames(int jobs, int games, long ticks);
+// clears first) on `jobs` threads at once, drawn or not (--draw none); the ticks of all games.
+Rate TimeParallelGames(int jobs, int games, long ticks, bool draw = true);
 
 struct BenchOptions {
   long ticks = 100000;          // ticks of each measure

@@ -16,6 +16,7 @@
 #include "framework/window.h"
 #include "lab/output.h"
 #include "lab/trace.h"
+#include "lab/undrawn.h"
 #include "res/game_resources.h"
 #include "scores/score_dlg.h"
 
@@ -390,30 +391,42 @@ class Driver {
   std::set<fw::WindowId> m_boxesSeen;
 };
 
-// Trace lines are gathered and written in large pieces.
-class TraceFile {
- public:
-  bool open(const std::string& path, std::string* error) { return m_out.open(path, error); }
-  // Puts the whole trace in place; false with *error when any part of it failed.
-  bool commit(std::string* error) {
-    if (!m_out.isOpen()) return true;
-    flush();
-    return m_out.commit(error);
-  }
-  void add(long tick, const CGameDlg& dlg) {
-    if (!m_out.isOpen()) return;
-    AppendTraceLine(m_buffer, tick, dlg);
-    if (m_buffer.size() > (1u << 20)) flush();
-  }
+}  // namespace
 
- private:
-  void flush() {
-    m_out.write(m_buffer);
-    m_buffer.clear();
+void TickDone(long tick, const CGameDlg& dlg, const RunOptions& options, TraceFile& trace, RunResult& result) {
+  ++result.totalTicks;
+  if (dlg.m_cleared && result.clearTick == 0) result.clearTick = tick;
+  trace.add(tick, dlg);
+  if (options.onTick) options.onTick(tick, dlg);
+}
+
+namespace {
+
+void RunDrawn(const Script& script, const RunOptions& options, fw::headless::HeadlessBackend& backend,
+              TraceFile& trace, RunResult& result) {
+  LabDialog dlg;
+  Driver driver(script, options, dlg, backend, result);
+  dlg.beforeTick = [&] {
+    driver.firstTickBegins();
+    if (options.beforeTick) options.beforeTick(dlg.tick + 1, dlg);
+  };
+  dlg.afterTick = [&] {
+    driver.tickDone(dlg.tick);
+    TickDone(dlg.tick, dlg, options, trace, result);
+  };
+  backend.setTimeLimit(0);
+  fw::headless::SetDriver(std::ref(driver));
+  if (dlg.DoModal() == -1) {
+    result.ok = false;
+    result.error = "the main dialog could not be created";
   }
-  OutputFile m_out;
-  std::string m_buffer;
-};
+  fw::headless::SetDriver(nullptr);
+  driver.missedShots(&result.missedShots);
+  result.ticks = dlg.tick;
+  result.count = dlg.m_count;
+  result.cleared = dlg.m_cleared != FALSE;
+  fw::ResetThreadState();
+}
 
 }  // namespace
 
@@ -433,32 +446,10 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
     fw::SetBackend(nullptr);
     return result;
   }
-  {
-    LabDialog dlg;
-    Driver driver(script, options, dlg, backend, result);
-    dlg.beforeTick = [&] {
-      driver.firstTickBegins();
-      if (options.beforeTick) options.beforeTick(dlg.tick + 1, dlg);
-    };
-    dlg.afterTick = [&] {
-      ++result.totalTicks;
-      if (dlg.m_cleared && result.clearTick == 0) result.clearTick = dlg.tick;
-      trace.add(dlg.tick, dlg);
-      driver.tickDone(dlg.tick);
-      if (options.onTick) options.onTick(dlg.tick, dlg);
-    };
-    backend.setTimeLimit(0);
-    fw::headless::SetDriver(std::ref(driver));
-    if (dlg.DoModal() == -1) {
-      result.ok = false;
-      result.error = "the main dialog could not be created";
-    }
-    fw::headless::SetDriver(nullptr);
-    driver.missedShots(&result.missedShots);
-    result.ticks = dlg.tick;
-    result.count = dlg.m_count;
-    result.cleared = dlg.m_cleared != FALSE;
-    fw::ResetThreadState();
+  if (options.draw) {
+    RunDrawn(script, options, backend, trace, result);
+  } else {
+    RunUndrawn(script, options, backend, trace, result);
   }
   if (!trace.commit(&traceError) && result.ok) {
     result.ok = false;

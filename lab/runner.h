@@ -20,6 +20,9 @@ struct Shot {
 };
 
 struct RunOptions {
+  // false: each tick the simulation steps alone, nothing drawn (lab/undrawn.h); the script may
+  // then hold only clock, start, left, right and tick.
+  bool draw = true;
   std::string tracePath;         // one JSON line per tick; empty for none
   // Screenshots after these ticks, each taken once. A window other than the main dialog may
   // also be taken while it is open during its tick (the score dialog of a clear opens inside

@@ -148,4 +148,21 @@ void AppendTraceLine(std::string& out, long tick, const CGameDlg& d) {
   out += "]}\n";
 }
 
+bool TraceFile::commit(std::string* error) {
+  if (!m_out.isOpen()) return true;
+  flush();
+  return m_out.commit(error);
+}
+
+void TraceFile::add(long tick, const CGameDlg& dlg) {
+  if (!m_out.isOpen()) return;
+  AppendTraceLine(m_buffer, tick, dlg);
+  if (m_buffer.size() > (1u << 20)) flush();
+}
+
+void TraceFile::flush() {
+  m_out.write(m_buffer);
+  m_buffer.clear();
+}
+
 }  // namespace lab

@@ -42,6 +42,7 @@ TEST(BatchCommand, BadUsageExitsWithTwo) {
       {"batch", "--ticks", "-1"},
       {"batch", "--rate", "30"},
       {"batch", "--jobs", "0"},
+      {"batch", "--draw", "some"},
       {"batch", "--plot", "out.pdf"},
       {"batch", "--trace", "out.jsonl"},
       {"batch", "--games", "2", "--ticks", "1", "--shard", "1/3"},  // a slice with no game
@@ -72,6 +73,20 @@ TEST(BatchCommand, WritesTheCsvAndMergesItBack) {
   EXPECT_EQ(all.rfind("game,seed,clock,policy,", 0), 0u);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
   EXPECT_EQ(Slurp("merged.csv"), all);
+}
+
+TEST(BatchCommand, WithoutDrawingWritesTheSameCsv) {
+  TempDir dir;
+  for (const char* policy : {"guide", "scramble", "random", "none"}) {
+    SCOPED_TRACE(policy);
+    const std::vector<std::string> batch = {"batch", "--games", "3", "--seed", "484", "--ticks", "520", "--policy", policy};
+    std::vector<std::string> drawn = batch, undrawn = batch;
+    drawn.insert(drawn.end(), {"--csv", "drawn.csv"});
+    undrawn.insert(undrawn.end(), {"--draw", "none", "--jobs", "2", "--csv", "undrawn.csv"});
+    ASSERT_EQ(Lab(drawn), 0);
+    ASSERT_EQ(Lab(undrawn), 0);
+    EXPECT_EQ(Slurp("undrawn.csv"), Slurp("drawn.csv"));
+  }
 }
 
 TEST(BatchCommand, PlotsToPngAndSvg) {

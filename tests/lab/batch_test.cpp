@@ -1,5 +1,5 @@
-// Batches: the same rows at any number of jobs, shards that merge into the whole, and games
-// whose emitted scripts replay to the same result.
+// Batches: the same rows at any number of jobs, shards that merge into the whole, games
+// whose emitted scripts replay to the same result, and the same again without drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -247,6 +247,76 @@ TEST(Batch, StopsAtTheTickLimitAndTheCurveKeepsTheLastWorld) {
   ASSERT_EQ(sums.size(), 121u);
   // A new world's genomes are all below fitness 4, and nothing divides without food.
   for (int s : sums) EXPECT_LT(s, 40);
+}
+
+// ---- without drawing (--draw none): the same games, every policy, with clears ----
+
+TEST(UndrawnBatch, GivesTheDrawnBatchsRowsCurveAndTraceForEveryPolicy) {
+  TempDir dir;
+  struct Case {
+    const char* policy;
+    long seedBase;  // game 3 of guide and scramble clears early from these
+    bool clears;
+  } cases[] = {
+      {"none", 100, false}, {"random", 7000, false}, {"guide", 296, true}, {"scramble", 484, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    lab::BatchOptions o = SmallBatch();
+    o.ticks = 800;
+    o.seedBase = c.seedBase;
+    o.policy = c.policy;
+    o.policyOptions.rate = 0.5;
+    o.fitness = true;
+    o.traceGame = 3;
+    o.traceFile = (dir.path() / "drawn.jsonl").string();
+    const lab::BatchResult drawn = lab::RunBatch(o);
+    o.draw = false;
+    o.jobs = 3;
+    o.traceFile = (dir.path() / "undrawn.jsonl").string();
+    const lab::BatchResult undrawn = lab::RunBatch(o);
+    ASSERT_TRUE(drawn.ok) << drawn.error;
+    ASSERT_TRUE(undrawn.ok) << undrawn.error;
+    EXPECT_EQ(Csv(undrawn.rows), Csv(drawn.rows));
+    EXPECT_EQ(undrawn.fitness.games, drawn.fitness.games);
+    const std::string trace = Slurp(dir.path() / "drawn.jsonl");
+    EXPECT_FALSE(trace.empty());
+    EXPECT_EQ(Slurp(dir.path() / "undrawn.jsonl"), trace);
+    EXPECT_EQ(drawn.rows[3].cleared, c.clears);
+  }
+}
+
+TEST(UndrawnBatch, ShardsGiveTheWholeBatchsRows) {
+  lab::BatchOptions o = SmallBatch();
+  o.games = 7;
+  o.ticks = 600;
+  o.seedBase = 296;
+  o.jobs = 2;
+  const lab::BatchResult whole = lab::RunBatch(o);
+  ASSERT_TRUE(whole.ok) << whole.error;
+  o.draw = false;
+  std::vector<lab::GameRow> joined;
+  for (int k = 1; k <= 3; ++k) {
+    o.shard = k;
+    o.shards = 3;
+    o.jobs = k;
+    const lab::BatchResult part = lab::RunBatch(o);
+    ASSERT_TRUE(part.ok) << part.error;
+    joined.insert(joined.end(), part.rows.begin(), part.rows.end());
+  }
+  EXPECT_EQ(Csv(joined), Csv(whole.rows));
+}
+
+TEST(UndrawnRun, RefusesACommandThatNeedsTheDrawing) {
+  lab::Script script;
+  std::string error;
+  ASSERT_TRUE(lab::ParseScript("clock 12:00:00\nstart\ntick 5\nscore\ntick 5\n", &script, &error)) << error;
+  lab::RunOptions options;
+  options.draw = false;
+  const lab::RunResult r = lab::RunScript(script, options);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "line 4: this command needs the drawing");
+  EXPECT_EQ(r.ticks, 5);
 }
 
 }  // namespace
