@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real window on a private X server: starts poterin, checks its caption and its field by
 # screenshot, opens and closes the About box through the system menu by mouse and by keyboard
-# (two more OS windows), moves the window by 移動 and the arrow keys, types a Japanese name
-# into the score board,
+# (two more OS windows), moves the window by 移動 and the arrow keys, outlives a popup that
+# another client destroys, types a Japanese name into the score board,
 # and ends it through the "終了" button and through Esc, each of which must end the program
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
@@ -241,6 +241,21 @@ keyboard_move() {
   wait_for 5 caption_drawn || fail "the caption is not drawn where 移動 left the window ($how)"
 }
 
+# A window of ours that another client destroys (the system menu's popup, here) costs the game
+# nothing: the X errors that follow are the game's to ignore, not Xlib's to end the program
+# with. A press elsewhere then takes the menu away; the steps after this one need the game.
+popup_destroyed_by_another_client() {
+  xdotool mousemove $((win_x + 200 * scale)) $((win_y + 10 * scale))
+  xdotool click 3
+  wait_for 5 second_window_shown || fail "no system menu window after a right click on the caption"
+  local menu=$other_window
+  xdotool windowclose "$menu"
+  wait_for 5 window_gone "$menu" || fail "the system menu's window survived xdotool windowclose"
+  xdotool mousemove $((win_x + (client_x + 250) * scale)) $((win_y + (client_y + 300) * scale))
+  xdotool click 1
+  kill -0 "$game_pid" 2>/dev/null || fail "poterin ended when another client destroyed its popup"
+}
+
 # A left click at main-dialog client pixel (X, Y).
 click_client() {
   xdotool mousemove $((win_x + (client_x + $1) * scale)) $((win_y + (client_y + $2) * scale))
@@ -313,9 +328,11 @@ expect_white 300 300
 open_about_box
 open_about_box_by_keyboard
 keyboard_move keyboard
+popup_destroyed_by_another_client
 type_into_score_board
 click_exit_button
 expect_exit "a click on 終了"
+! grep -q "X Error" "$tmp/game.log" || fail "an X error reached Xlib's own handler"
 width_1x=$WIDTH height_1x=$HEIGHT
 
 launch
