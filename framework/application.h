@@ -1,7 +1,12 @@
 // What a program's entry point and a test harness ask of the framework, beyond the classes.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "framework/wintypes.h"
+
+class CWnd;
 
 namespace fw {
 
@@ -18,6 +23,12 @@ void SetMessageBoxTitle(const std::string& title);
 // application object's constructor.
 void SetNoDisplayHint(const std::string& hint);
 const std::string& NoDisplayHint();
+
+// Sees every message this thread's framework dispatches to a window: once before its handler
+// runs (handled false) and once after (handled true), nested messages in between. For tools
+// that watch a program from outside it (a recorder); the observer must not dispatch itself.
+using MessageObserver = std::function<void(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, bool handled)>;
+void SetMessageObserver(MessageObserver observer);  // empty: none; ResetThreadState keeps it
 
 // Destroys every window of this thread without sending it messages, drops its timers and
 // queued messages and forgets focus, capture and the default application's main window, so

@@ -4,6 +4,7 @@
 // Timers are the lowest priority and never pile up: one WM_TIMER per due time at most.
 #include <algorithm>
 
+#include "framework/application.h"
 #include "framework/file.h"
 #include "framework/window.h"
 
@@ -85,14 +86,22 @@ LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w || !w->alive || !w->cwnd) return 0;
   Context& c = Ctx();
   DispatchScope scope(c, w, Msg{message, wParam, lParam});
+  // A copy: the observer may replace itself, and the window may go, while the handler runs.
+  const auto observer = c.observer;
+  CWnd* const view = w->cwnd;
+  if (observer) observer(view, message, wParam, lParam, false);
+  LRESULT result = 0;
   try {
-    return w->cwnd->WindowProc(message, wParam, lParam);
+    result = view->WindowProc(message, wParam, lParam);
   } catch (const CException& e) {
     // The rest of the handler is abandoned; the window stays as it is.
     e.ReportError();
   }
-  return 0;
+  if (observer) observer(view, message, wParam, lParam, true);
+  return result;
 }
+
+void SetMessageObserver(MessageObserver observer) { Ctx().observer = std::move(observer); }
 
 void Post(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w || !w->alive) return;

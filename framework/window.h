@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,7 @@ struct Context {
   std::vector<CurrentMessage> current;  // the messages being handled, innermost last
   std::string clipboard;
   std::string messageBoxTitle;
+  std::function<void(CWnd*, UINT, WPARAM, LPARAM, bool)> observer;
 };
 
 Context& Ctx();

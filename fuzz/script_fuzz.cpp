@@ -14,53 +14,6 @@ using lab::Command;
 
 namespace {
 
-const char* Word(Command::Kind kind) {
-  switch (kind) {
-    case Command::Kind::Clock: return "clock";
-    case Command::Kind::Start: return "start";
-    case Command::Kind::Tick: return "tick";
-    case Command::Kind::Left: return "left";
-    case Command::Kind::Right: return "right";
-    case Command::Kind::Cursor: return "cursor";
-    case Command::Kind::Score: return "score";
-    case Command::Kind::Entry: return "entry";
-    case Command::Kind::Press: return "press";
-    case Command::Kind::Key: return "key";
-    case Command::Kind::Type: return "type";
-    case Command::Kind::Shot: return "shot";
-    case Command::Kind::About: return "about";
-  }
-  return "?";
-}
-
-// One command as a script line, in the plainest form the parser takes.
-std::string Line(const Command& c) {
-  std::string line = Word(c.kind);
-  char clock[16];
-  switch (c.kind) {
-    case Command::Kind::Clock:
-      std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", c.a, c.b, c.c);
-      return line + " " + clock;
-    case Command::Kind::Tick:
-    case Command::Kind::Press:
-      return line + " " + std::to_string(c.a);
-    case Command::Kind::Left:
-    case Command::Kind::Right:
-    case Command::Kind::Cursor:
-      return line + " " + std::to_string(c.a) + " " + std::to_string(c.b);
-    case Command::Kind::Entry:
-      return c.text.empty() ? line : line + " " + c.text;
-    case Command::Kind::Key:
-    case Command::Kind::Type:
-      return line + " " + c.text;
-    case Command::Kind::Shot:
-      // Always named, so a file name whose last word names a window reads back whole.
-      return line + " " + c.text + " " + lab::ShotWindowName(static_cast<lab::ShotWindow>(c.a));
-    default:
-      return line;
-  }
-}
-
 bool Same(const Command& x, const Command& y) {
   return x.kind == y.kind && x.line == y.line && x.a == y.a && x.b == y.b && x.c == y.c && x.text == y.text;
 }
@@ -105,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Command& c : script.commands) {
     Require(c.line >= line, "commands come in the order of their lines, one a line");
     for (; line < c.line; ++line) written += '\n';
-    written += Line(c) + '\n';
+    written += lab::FormatCommand(c) + '\n';
     ++line;
   }
   lab::Script reparsed;

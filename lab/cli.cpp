@@ -15,6 +15,7 @@
 #include "lab/runner.h"
 #include "lab/script.h"
 #include "lab/soak.h"
+#include "lab/verify.h"
 
 namespace lab {
 
@@ -78,6 +79,20 @@ void ReportExtras(const CLI::App& app, const std::string& program) {
   }
 }
 
+// 0: a complete, consistent game; 1: cut short or not agreeing with itself; 2: unreadable.
+int RunVerifyCommand(const std::string& path, bool json) {
+  std::string text, error;
+  if (!ReadInput(path, &text, &error)) {
+    std::fprintf(stderr, "poterin-lab verify: %s\n", error.c_str());
+    return 2;
+  }
+  const Verification v = VerifyRecording(text);
+  if (json) std::printf("%s\n", VerificationJson(v).c_str());
+  else std::printf("%s: %s\n", path.c_str(), DescribeVerification(v).c_str());
+  if (!v.readable) return 2;
+  return v.complete && v.consistent ? 0 : 1;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -102,6 +117,12 @@ int Main(int argc, char** argv) {
 
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
   check->add_option("SCRIPT", scriptPath, "the script file ('-' reads standard input)")->required();
+
+  std::string verifyPath;
+  bool verifyJson = false;
+  CLI::App* verify = app.add_subcommand("verify", "replay a recording (poterin --record): is it a whole, consistent game?");
+  verify->add_option("FILE", verifyPath, "the recording ('-' reads standard input)")->required();
+  verify->add_flag("--json", verifyJson, "the result as one JSON object");
 
   ExperimentCommands experiments(app);
 
@@ -162,6 +183,7 @@ int Main(int argc, char** argv) {
 
   if (bench->parsed()) return RunBench(benchOptions, stdout);
   if (soak->parsed()) return RunSoakCommand(soakOptions);
+  if (verify->parsed()) return RunVerifyCommand(verifyPath, verifyJson);
 
   const char* program = check->parsed() ? "poterin-lab check" : "poterin-lab run";
   std::string text, error;

@@ -341,6 +341,7 @@ class Driver {
         return;
       default: break;
     }
+    if (m_pending.empty() && !m_options.onIdle) ended();
     if (!m_pending.empty()) {
       const Command& c = m_pending.front();
       if (c.kind == Command::Kind::Press || c.kind == Command::Kind::Key ||
@@ -360,8 +361,15 @@ class Driver {
     m_in.press(score, IDCANCEL);
   }
 
+  void ended() {
+    if (m_ended) return;
+    m_ended = true;
+    if (m_options.onEnd) m_options.onEnd();
+  }
+
   // End of the script: close whatever is in front, then the main dialog itself.
   void finish() {
+    ended();
     CWnd* top = fw::headless::ActiveWindow();
     if (top && top != &m_dlg) {
       m_in.key(VK_ESCAPE);
@@ -389,6 +397,7 @@ class Driver {
   CScoreDlg* m_scoreSeen = nullptr;
   std::vector<PendingShot> m_shots;
   std::set<fw::WindowId> m_boxesSeen;
+  bool m_ended = false;
 };
 
 }  // namespace
@@ -433,7 +442,8 @@ void RunDrawn(const Script& script, const RunOptions& options, fw::headless::Hea
 RunResult RunScript(const Script& script, const RunOptions& options) {
   RunResult result;
   InstallGameResources();
-  fw::headless::HeadlessBackend backend;
+  fw::headless::HeadlessBackend own;
+  fw::headless::HeadlessBackend& backend = options.backend ? *options.backend : own;
   fw::ResetThreadState();
   fw::SetBackend(&backend);
   backend.setLocalTime(options.startHour, options.startMinute, options.startSecond);

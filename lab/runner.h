@@ -10,6 +10,9 @@
 #include "lab/script.h"
 
 class CGameDlg;
+namespace fw::headless {
+class HeadlessBackend;
+}
 
 namespace lab {
 
@@ -40,6 +43,11 @@ struct RunOptions {
   // Called when the script's commands are used up: it may append more (a feeding policy plays
   // this way, a tick at a time); when it appends none the run ends.
   std::function<void(const CGameDlg& dlg, std::vector<Command>* more)> onIdle;
+  // Called once when the commands are used up (and onIdle added none), before the runner
+  // closes what is open: a viewer shows the last picture here for as long as it likes.
+  std::function<void()> onEnd;
+  // The backend to run on (one that also shows the windows somewhere); none: a plain one.
+  fw::headless::HeadlessBackend* backend = nullptr;
 };
 
 struct RunResult {

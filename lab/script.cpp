@@ -1,5 +1,6 @@
 #include "lab/script.h"
 
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -24,9 +25,18 @@ constexpr KeyName kKeys[] = {
 // What separates words: the same blanks for the words and for the rest of the line.
 constexpr const char* kBlanks = " \t\r\v\f";
 
+// Where the comment of a line begins: its first '#' that no backslash escapes.
+size_t CommentStart(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\') ++i;
+    else if (line[i] == '#') return i;
+  }
+  return std::string::npos;
+}
+
 // Splits on blanks; text after '#' is a comment.
 std::vector<std::string> Words(const std::string& line, std::string* rest) {
-  std::string body = line.substr(0, line.find('#'));
+  std::string body = line.substr(0, CommentStart(line));
   std::vector<std::string> words;
   for (size_t p = body.find_first_not_of(kBlanks); p != std::string::npos;) {
     size_t end = body.find_first_of(kBlanks, p);
@@ -44,6 +54,42 @@ std::vector<std::string> Words(const std::string& line, std::string* rest) {
     }
   }
   return words;
+}
+
+// The text of "type" and "entry" as typed: \# \s \t \\ stand for what a line cannot hold.
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      const char plain = next == '#' ? '#' : next == 's' ? ' ' : next == 't' ? '\t' : next == '\\' ? '\\' : 0;
+      if (plain) {
+        out += plain;
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// What Unescape reads back to text: inner blanks stay as they are, the outer ones (which the
+// line would lose) and every '#' and backslash are escaped.
+std::string Escape(const std::string& text) {
+  const size_t first = text.find_first_not_of(kBlanks);
+  const size_t last = text.find_last_not_of(kBlanks);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const bool outer = first == std::string::npos || i < first || i > last;
+    if (ch == '\\') out += "\\\\";
+    else if (ch == '#') out += "\\#";
+    else if (outer && ch == ' ') out += "\\s";
+    else if (outer && ch == '\t') out += "\\t";
+    else out += ch;
+  }
+  return out;
 }
 
 bool ParseInt(const std::string& s, long lo, long hi, int* out) {
@@ -124,11 +170,11 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
       }
       return true;
     case Command::Kind::Entry:
-      c->text = rest;
+      c->text = Unescape(rest);
       return true;
     case Command::Kind::Type:
       if (rest.empty()) return usage();
-      c->text = rest;
+      c->text = Unescape(rest);
       return true;
     case Command::Kind::Shot: {
       if (rest.empty()) return usage();
@@ -148,6 +194,38 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
 }
 
 }  // namespace
+
+std::string FormatCommand(const Command& c) {
+  const Form* form = nullptr;
+  for (const Form& f : kForms)
+    if (f.kind == c.kind) form = &f;
+  std::string line = form ? form->word : "";
+  switch (c.kind) {
+    case Command::Kind::Clock: {
+      char clock[16];
+      std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", c.a, c.b, c.c);
+      return line + " " + clock;
+    }
+    case Command::Kind::Tick:
+    case Command::Kind::Press:
+      return line + " " + std::to_string(c.a);
+    case Command::Kind::Left:
+    case Command::Kind::Right:
+    case Command::Kind::Cursor:
+      return line + " " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case Command::Kind::Entry:
+      return c.text.empty() ? line : line + " " + Escape(c.text);
+    case Command::Kind::Type:
+      return line + " " + Escape(c.text);
+    case Command::Kind::Key:
+      return line + " " + c.text;
+    case Command::Kind::Shot:
+      // Always named, so a file name whose last word names a window reads back whole.
+      return line + " " + c.text + " " + ShotWindowName(static_cast<ShotWindow>(c.a));
+    default:
+      return line;
+  }
+}
 
 unsigned KeyCode(const std::string& name) {
   for (const KeyName& k : kKeys)

@@ -1,5 +1,7 @@
 // Lab scripts: one command a line, stamped by the ticks that pass between them; blank lines
 // and text after '#' are ignored. ParseScript checks a whole script before anything runs.
+// In the text of "type" and "entry" a backslash keeps what a line cannot: \# a '#', \s a
+// blank, \t a tab, \\ a backslash (any other backslash is itself).
 #pragma once
 
 #include <string>
@@ -45,6 +47,9 @@ struct Script {
 
 // Keys that "key" accepts, with their virtual-key codes.
 unsigned KeyCode(const std::string& name);  // 0 when unknown
+
+// The line that parses back to c (its line number aside); a text that needs it is escaped.
+std::string FormatCommand(const Command& c);
 
 // Parses a whole script. On a bad line returns false with *error = "line N: what is wrong".
 bool ParseScript(const std::string& text, Script* script, std::string* error);

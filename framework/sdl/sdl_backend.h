@@ -13,4 +13,8 @@ namespace fw {
 // system said) when there is no display to open.
 std::unique_ptr<Backend> OpenSdlBackend(std::string* error);
 
+// OpenSdlBackend for a program named me: when there is no display, or no Japanese font to
+// draw on it, says so on stderr with what to do, and returns nullptr.
+std::unique_ptr<Backend> OpenDisplay(const char* me);
+
 }  // namespace fw

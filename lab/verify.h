@@ -1,0 +1,41 @@
+// poterin-lab verify: replays a recording of the game headless and says what it shows, and
+// whether it is a whole game that agrees with itself: the recording ends with the note the
+// game writes when it ends, and every clear and entry it notes happens in the replay too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lab {
+
+struct VerifiedEntry {
+  int count = 0;       // as on the board: the count before the tick that cleared the game
+  std::string name;    // as typed, UTF-8
+};
+
+struct VerifiedGame {
+  std::string clock;   // HH:MM:SS its Start read
+  bool cleared = false;
+  int count = 0;       // the COUNT box: at the clear, or where the replay stopped
+  std::vector<VerifiedEntry> entries;
+};
+
+struct Verification {
+  bool readable = true;     // false: the file could not be read or parsed (error says why)
+  std::string error;
+  bool complete = false;    // ends with the game's end note
+  bool consistent = true;   // every note of the recording matched the replay
+  std::string mismatch;     // the first note that did not
+  int lines = 0;            // whole lines replayed
+  long ticks = 0;           // ticks replayed
+  std::vector<VerifiedGame> games;
+};
+
+// Replays text (a recording) headless on a board of its own in memory.
+Verification VerifyRecording(const std::string& text);
+
+// One line for people, and a JSON object.
+std::string DescribeVerification(const Verification& v);
+std::string VerificationJson(const Verification& v);
+
+}  // namespace lab

@@ -1,0 +1,110 @@
+// poterin, the game: its command line, then the real window. Recording watches the game
+// through the framework's messages; the game itself is the same with or without it.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/application.h"
+#include "framework/clock_backend.h"
+#include "framework/platform/platform.h"
+#include "framework/sdl/sdl_backend.h"
+#include "replay/board_replays.h"
+#include "replay/command_line.h"
+#include "replay/play.h"
+#include "replay/recorder.h"
+
+#ifndef POTERIN_VERSION
+#define POTERIN_VERSION "unknown"
+#endif
+
+namespace {
+
+// For tests of the real window: the time of day, which seeds each game, stands still at this
+// second (HH:MM:SS) instead of following the wall clock.
+constexpr const char* kClockVariable = "POTERIN_CLOCK";
+
+int RunGame(const replay::ProgramOptions& options, fw::Backend& display, std::optional<fw::LocalTime> start, const char* me) {
+  fw::ClockBackend clock(display, options.speed, start);
+  replay::ScriptFile file;
+  if (!options.record.empty() && !file.open(options.record)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", me, options.record.c_str(), std::strerror(errno));
+    return 1;
+  }
+  replay::HandlerReads reads;
+  reads.timeOfDay = [&] { return clock.lastLocalTime(); };
+  reads.cursor = [&] {
+    CPoint p;
+    clock.lastCursor(&p.x, &p.y);
+    return p;
+  };
+  // Every entry on the board keeps its game's replay beside the board.
+  replay::Recorder recorder(options.record.empty() ? nullptr : &file, reads,
+                            [](int count, const std::string& name, const std::string& script) {
+                              replay::KeepReplay(replay::kReplayFolder, count, name, script);
+                            });
+  fw::SetBackend(&clock);
+  fw::SetMessageObserver([&](CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, bool handled) {
+    recorder.observe(wnd, message, wParam, lParam, handled);
+  });
+  int status = fw::RunApplication();
+  fw::SetMessageObserver(nullptr);
+  fw::SetBackend(nullptr);
+  recorder.finish();
+  if (!file.close()) {
+    std::fprintf(stderr, "%s: the recording %s could not be written whole\n", me, options.record.c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
+}
+
+bool ReadText(const std::string& path, std::string* text) {
+  std::FILE* f = fw::platform::OpenStream(path.c_str(), "rb");
+  if (!f) return false;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Messages name the program as it was started.
+  const std::string name = fw::platform::ProgramName();
+  const char* me = name.c_str();
+  replay::ProgramOptions options;
+  std::string error;
+  if (!replay::ParseProgramOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "%s: %s\n%s", me, error.c_str(), replay::ProgramUsage(me).c_str());
+    return 2;
+  }
+  if (options.mode == replay::ProgramOptions::Mode::Help) {
+    std::fputs(replay::ProgramHelp(me).c_str(), stdout);
+    return 0;
+  }
+  if (options.mode == replay::ProgramOptions::Mode::Version) {
+    std::printf("poterin %s\n", POTERIN_VERSION);
+    return 0;
+  }
+  std::optional<fw::LocalTime> start;
+  if (const char* fixed = std::getenv(kClockVariable)) {
+    start = fw::ParseTimeOfDay(fixed);
+    if (!start) {
+      std::fprintf(stderr, "%s: %s wants a time of day HH:MM:SS, not \"%s\"\n", me, kClockVariable, fixed);
+      return 2;
+    }
+  }
+  std::string text;
+  if (options.mode == replay::ProgramOptions::Mode::Play && !ReadText(options.play, &text)) {
+    std::fprintf(stderr, "%s: cannot read %s\n", me, options.play.c_str());
+    return 2;
+  }
+  std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me);
+  if (!display) return 1;
+  if (options.mode == replay::ProgramOptions::Mode::Play)
+    return replay::PlayOnScreen(text, options.play, options.speed, *display, me);
+  return RunGame(options, *display, start, me);
+}

@@ -1,0 +1,252 @@
+#include "replay/play.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "app/game_dlg.h"
+#include "framework/headless/headless.h"
+#include "framework/window.h"
+#include "lab/runner.h"
+#include "lab/script.h"
+#include "replay/memory_board.h"
+
+namespace replay {
+
+namespace {
+
+constexpr double kDialogStepMs = 400;     // a score board's steps, at speed 1, so they can be seen
+constexpr std::uint64_t kMarkerMs = 600;  // how long a click's marker stays
+constexpr std::uint64_t kBehindMs = 250;  // further behind than this, the pace starts afresh
+constexpr int kMarkerRadius = 7;
+
+// The headless game's windows, shown on the display.
+class Viewer : public fw::headless::HeadlessBackend {
+ public:
+  Viewer(fw::Backend& screen, double speed, int screenWidth, int screenHeight)
+      : HeadlessBackend(screenWidth, screenHeight), m_screen(screen), m_speed(speed), m_realStart(screen.now()) {}
+
+  fw::WindowId createWindow(int width, int height, int screenX, int screenY, const std::string& title) override {
+    const fw::WindowId id = HeadlessBackend::createWindow(width, height, screenX, screenY, title);
+    m_shown[id] = Shown{m_screen.createWindow(width, height, screenX, screenY, title)};
+    return id;
+  }
+  void destroyWindow(fw::WindowId id) override {
+    HeadlessBackend::destroyWindow(id);
+    auto it = m_shown.find(id);
+    if (it == m_shown.end()) return;
+    m_screen.destroyWindow(it->second.id);
+    m_shown.erase(it);
+  }
+  void showWindow(fw::WindowId id, bool visible) override {
+    HeadlessBackend::showWindow(id, visible);
+    if (auto* s = find(id)) m_screen.showWindow(s->id, visible);
+  }
+  void moveWindow(fw::WindowId id, int screenX, int screenY) override {
+    HeadlessBackend::moveWindow(id, screenX, screenY);
+    if (auto* s = find(id)) m_screen.moveWindow(s->id, screenX, screenY);
+  }
+  void setTitle(fw::WindowId id, const std::string& title) override {
+    HeadlessBackend::setTitle(id, title);
+    if (auto* s = find(id)) m_screen.setTitle(s->id, title);
+  }
+  void setIcon(fw::WindowId id, const fw::PixelImage& image) override {
+    HeadlessBackend::setIcon(id, image);
+    if (auto* s = find(id)) m_screen.setIcon(s->id, image);
+  }
+  void setDragArea(fw::WindowId id, int x, int y, int width, int height) override {
+    HeadlessBackend::setDragArea(id, x, y, width, height);
+    if (auto* s = find(id)) m_screen.setDragArea(s->id, x, y, width, height);
+  }
+  void present(fw::WindowId id, const std::uint32_t* pixels, int width, int height) override {
+    HeadlessBackend::present(id, pixels, width, height);
+    if (auto* s = find(id)) {
+      s->pixels = pixels;
+      s->width = width;
+      s->height = height;
+      show(id);
+    }
+  }
+  bool pollEvent(fw::Event* event) override {
+    if (!HeadlessBackend::pollEvent(event)) return false;
+    if (event->type == fw::Event::Type::MouseDown) {
+      // The script's click: marked where it lands.
+      cursorPosition(&m_markX, &m_markY);
+      m_markRight = event->button == 3;
+      m_markUntil = m_screen.now() + kMarkerMs;
+      m_markWindow = windowAt(m_markX, m_markY);
+      show(m_markWindow);
+    }
+    return true;
+  }
+  void waitUntil(std::uint64_t deadline) override {
+    const std::uint64_t before = now();
+    HeadlessBackend::waitUntil(deadline);
+    if (m_stopped) return;
+    if (now() > before) {
+      pace(now());
+    } else if (CWnd* front = fw::headless::ActiveWindow(); front && !dynamic_cast<CGameDlg*>(front)) {
+      // A board in front: its steps take no game time, so they get a moment of their own.
+      pause(static_cast<std::uint64_t>(kDialogStepMs / m_speed));
+    }
+  }
+
+  // The end of the script: the last picture until the player stops watching.
+  void hold() {
+    while (!m_stopped) {
+      screenEvents();
+      if (m_stopped) break;
+      m_screen.waitUntil(m_markUntil > m_screen.now() ? m_markUntil : UINT64_MAX);
+    }
+  }
+  bool stopped() const { return m_stopped; }
+
+ private:
+  struct Shown {
+    fw::WindowId id = 0;
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  Shown* find(fw::WindowId id) {
+    auto it = m_shown.find(id);
+    return it == m_shown.end() ? nullptr : &it->second;
+  }
+
+  // Waits until the display's clock has caught up with the game's.
+  void pace(std::uint64_t gameTime) {
+    const auto due = [&] { return m_realStart + static_cast<std::uint64_t>(static_cast<double>(gameTime) / m_speed); };
+    if (m_screen.now() > due() + kBehindMs) m_realStart = m_screen.now() - static_cast<std::uint64_t>(static_cast<double>(gameTime) / m_speed);
+    while (!m_stopped) {
+      screenEvents();
+      const std::uint64_t t = m_screen.now();
+      if (m_stopped || t >= due()) break;
+      m_screen.waitUntil(m_markUntil > t ? std::min(due(), m_markUntil) : due());
+    }
+  }
+  void pause(std::uint64_t ms) {
+    const std::uint64_t until = m_screen.now() + ms;
+    while (!m_stopped && m_screen.now() < until) {
+      screenEvents();
+      m_screen.waitUntil(until);
+    }
+    // The game's clock stood still meanwhile; its pace goes on from here.
+    m_realStart += ms;
+  }
+
+  // The player's input: only what stops watching counts.
+  void screenEvents() {
+    fw::Event e;
+    while (m_screen.pollEvent(&e)) {
+      switch (e.type) {
+        case fw::Event::Type::Close:
+        case fw::Event::Type::Quit: stop(); break;
+        case fw::Event::Type::KeyDown:
+          if (e.key == VK_ESCAPE || e.key == VK_RETURN) stop();
+          break;
+        case fw::Event::Type::MouseDown:
+          if (e.button == 1 && onExitControl(e)) stop();
+          break;
+        case fw::Event::Type::Expose:
+          for (auto& [id, s] : m_shown)
+            if (s.id == e.window) show(id);
+          break;
+        default: break;
+      }
+    }
+    if (m_markWindow && m_screen.now() >= m_markUntil) {
+      const fw::WindowId was = m_markWindow;
+      m_markWindow = 0;
+      show(was);
+    }
+  }
+
+  // A press on "終了" or on the close box of the main dialog.
+  bool onExitControl(const fw::Event& e) {
+    CGameDlg* main = fw::headless::FindWindow<CGameDlg>();
+    if (!main || !main->m_hWnd) return false;
+    const Shown* s = find(main->m_hWnd->backendId);
+    if (!s || s->id != e.window) return false;
+    if (fw::CloseBoxRect(main->m_hWnd).PtInRect(CPoint(e.x, e.y))) return true;
+    CWnd* exitButton = main->GetDlgItem(IDOK);
+    if (!exitButton) return false;
+    CRect button, dialog;
+    exitButton->GetWindowRect(&button);
+    main->GetWindowRect(&dialog);
+    return button.PtInRect(CPoint(dialog.left + e.x, dialog.top + e.y));
+  }
+
+  void stop() {
+    if (m_stopped) return;
+    m_stopped = true;
+    fw::Event quit;
+    quit.type = fw::Event::Type::Quit;
+    pushEvent(quit);
+  }
+
+  // The window's picture, with the marker over it while it lasts.
+  void show(fw::WindowId id) {
+    Shown* s = find(id);
+    if (!s || !s->pixels) return;
+    if (id != m_markWindow) {
+      m_screen.present(s->id, s->pixels, s->width, s->height);
+      return;
+    }
+    m_copy.assign(s->pixels, s->pixels + static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+    const fw::headless::HeadlessBackend::WindowState* w = window(id);
+    const int cx = m_markX - (w ? w->x : 0), cy = m_markY - (w ? w->y : 0);
+    const std::uint32_t ring = m_markRight ? 0x2060FF : 0xFF2020;
+    for (int dy = -kMarkerRadius - 1; dy <= kMarkerRadius + 1; ++dy) {
+      for (int dx = -kMarkerRadius - 1; dx <= kMarkerRadius + 1; ++dx) {
+        const int x = cx + dx, y = cy + dy, d2 = dx * dx + dy * dy;
+        if (x < 0 || y < 0 || x >= s->width || y >= s->height) continue;
+        const int outer = (kMarkerRadius + 1) * (kMarkerRadius + 1), inner = (kMarkerRadius - 2) * (kMarkerRadius - 2);
+        if (d2 <= outer && d2 >= inner) m_copy[static_cast<size_t>(y) * s->width + x] = d2 >= kMarkerRadius * kMarkerRadius ? 0xFFFFFF : ring;
+      }
+    }
+    m_screen.present(s->id, m_copy.data(), s->width, s->height);
+  }
+
+  fw::Backend& m_screen;
+  double m_speed;
+  std::uint64_t m_realStart;
+  std::map<fw::WindowId, Shown> m_shown;
+  std::vector<std::uint32_t> m_copy;
+  bool m_stopped = false;
+  int m_markX = 0;
+  int m_markY = 0;
+  bool m_markRight = false;
+  std::uint64_t m_markUntil = 0;
+  fw::WindowId m_markWindow = 0;
+};
+
+}  // namespace
+
+int PlayOnScreen(const std::string& text, const std::string& name, double speed, fw::Backend& screen, const char* me) {
+  lab::Script script;
+  std::string error;
+  if (!lab::ParseScript(text, &script, &error)) {
+    std::fprintf(stderr, "%s: %s: %s\n", me, name.c_str(), error.c_str());
+    return 2;
+  }
+  int width = 0, height = 0;
+  screen.screenSize(&width, &height);
+  Viewer viewer(screen, speed, width, height);
+  lab::RunOptions options;
+  options.backend = &viewer;
+  options.onEnd = [&] { viewer.hold(); };
+  // The player's board as it is now, in memory: what the replay enters stays there.
+  MemoryFiles board;
+  board.put("seiseki.sco", BlankBoard());
+  board.copyFromDisk("seiseki.sco");
+  fw::FileSystem* before = fw::SetFileSystem(&board);
+  const lab::RunResult result = lab::RunScript(script, options);
+  fw::SetFileSystem(before);
+  if (!result.ok) {
+    std::fprintf(stderr, "%s: %s\n", me, result.error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace replay

@@ -1,0 +1,18 @@
+// poterin --play: a recording (any lab script) played back in real windows at the game's own
+// pace, 10 ticks a second times speed. The game runs on a headless backend whose windows are
+// shown on the display, so the replay is the one poterin-lab verify sees, tick for tick; the
+// player's own input never reaches it. A marker shows each click of the script where it lands.
+// Esc, Enter, "終了", the close box or the window manager's close stop watching; at the end
+// the last picture stays until then. The board is a copy in memory: a replay never writes it.
+#pragma once
+
+#include <string>
+
+#include "framework/backend.h"
+
+namespace replay {
+
+// Plays script text on screen; returns the exit status. Messages name the program me.
+int PlayOnScreen(const std::string& text, const std::string& name, double speed, fw::Backend& screen, const char* me);
+
+}  // namespace replay

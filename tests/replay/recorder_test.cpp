@@ -1,0 +1,206 @@
+// Recording a game by watching the framework, and verifying what was recorded: the recording
+// of a scripted game replays to the same world tick for tick, names what was entered, keeps
+// the entry's replay beside the board, and when cut at any point says how far it goes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "framework/application.h"
+#include "lab/runner.h"
+#include "lab/verify.h"
+#include "replay/board_replays.h"
+#include "replay/memory_board.h"
+#include "replay/recorder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+lab::Script Parse(const std::string& text) {
+  lab::Script s;
+  std::string error;
+  EXPECT_TRUE(lab::ParseScript(text, &s, &error)) << error;
+  return s;
+}
+
+// At 00:41:22 the world clears by itself, without food, at count 962; clicks off the field
+// leave it alone. The second game is fed, and its board is emptied before it is closed.
+const char* kSession =
+    "clock 00:41:22\n"
+    "start\n"
+    "tick 80\n"
+    "left 8 200\n"
+    "entry \\s\\#1 \\\\o/ tester\n"
+    "tick 900\n"
+    "right 200 150\n"
+    "tick 30\n"
+    "clock 07:00:01\n"
+    "start\n"
+    "tick 20\n"
+    "left 100 100\n"
+    "right 150 150\n"
+    "tick 40\n"
+    "score\n"
+    "press 1002\n"
+    "press 2\n"
+    "tick 5\n";
+const char* kName = " #1 \\o/ tester";
+
+struct Played {
+  lab::RunResult result;
+  std::string trace;
+};
+
+// Plays script on a blank board in memory, with a recorder writing to path when given.
+Played Play(const std::string& script, const std::string& recordPath, const std::string& tracePath) {
+  replay::ScriptFile file;
+  if (!recordPath.empty()) EXPECT_TRUE(file.open(recordPath));
+  replay::Recorder recorder(recordPath.empty() ? nullptr : &file, {},
+                            [](int count, const std::string& name, const std::string& text) {
+                              replay::KeepReplay(replay::kReplayFolder, count, name, text);
+                            });
+  if (!recordPath.empty()) {
+    fw::SetMessageObserver([&](CWnd* w, UINT m, WPARAM wp, LPARAM lp, bool h) { recorder.observe(w, m, wp, lp, h); });
+  }
+  replay::MemoryFiles board;
+  board.put("seiseki.sco", replay::BlankBoard());
+  fw::FileSystem* before = fw::SetFileSystem(&board);
+  lab::RunOptions options;
+  options.tracePath = tracePath;
+  Played p;
+  p.result = lab::RunScript(Parse(script), options);
+  fw::SetFileSystem(before);
+  fw::SetMessageObserver(nullptr);
+  recorder.finish();
+  EXPECT_TRUE(file.close());
+  p.trace = Slurp(tracePath);
+  return p;
+}
+
+class Recording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original = Play(kSession, "rec.txt", "original.jsonl");
+    recorded = Slurp("rec.txt");
+  }
+  TempDir dir;
+  Played original;
+  std::string recorded;
+};
+
+TEST_F(Recording, ReplaysToTheSameWorldEveryTick) {
+  ASSERT_TRUE(original.result.ok) << original.result.error;
+  const Played again = Play(recorded, "", "again.jsonl");
+  ASSERT_TRUE(again.result.ok) << again.result.error;
+  EXPECT_EQ(again.result.totalTicks, original.result.totalTicks);
+  EXPECT_FALSE(original.trace.empty());
+  EXPECT_TRUE(again.trace == original.trace) << "the replay's world differs from the recorded game's";
+}
+
+TEST_F(Recording, VerifiesAsACompleteGameWithItsClearAndEntry) {
+  const lab::Verification v = lab::VerifyRecording(recorded);
+  ASSERT_TRUE(v.readable) << v.error;
+  EXPECT_TRUE(v.complete);
+  EXPECT_TRUE(v.consistent) << v.mismatch;
+  EXPECT_EQ(v.ticks, original.result.totalTicks);
+  ASSERT_EQ(v.games.size(), 2u);
+  EXPECT_EQ(v.games[0].clock, "00:41:22");
+  EXPECT_TRUE(v.games[0].cleared);
+  EXPECT_EQ(v.games[0].count, 962);
+  ASSERT_EQ(v.games[0].entries.size(), 1u);
+  EXPECT_EQ(v.games[0].entries[0].count, 961);
+  EXPECT_EQ(v.games[0].entries[0].name, kName);
+  EXPECT_EQ(v.games[1].clock, "07:00:01");
+  EXPECT_FALSE(v.games[1].cleared);
+  EXPECT_EQ(v.games[1].count, 65);
+  EXPECT_NE(lab::DescribeVerification(v).find("cleared at count 962, entered 0961 as \" #1 \\o/ tester\""), std::string::npos)
+      << lab::DescribeVerification(v);
+  EXPECT_NE(lab::VerificationJson(v).find("\"name\":\" #1 \\\\o/ tester\""), std::string::npos) << lab::VerificationJson(v);
+}
+
+TEST_F(Recording, KeepsTheEntrysGameBesideTheBoard) {
+  const std::string path = std::string(replay::kReplayFolder) + "/0961-__1__o__tester.txt";
+  ASSERT_TRUE(std::filesystem::exists(path)) << "no " << path;
+  const lab::Verification v = lab::VerifyRecording(Slurp(path));
+  EXPECT_TRUE(v.complete);
+  EXPECT_TRUE(v.consistent) << v.mismatch;
+  ASSERT_EQ(v.games.size(), 1u);
+  EXPECT_EQ(v.games[0].count, 962);
+  ASSERT_EQ(v.games[0].entries.size(), 1u);
+  EXPECT_EQ(v.games[0].entries[0].name, kName);
+}
+
+// A crash leaves the file cut anywhere: a cut line is left out, the rest replays, and the
+// recording says it is incomplete, never inconsistent.
+TEST_F(Recording, CutAnywhereVerifiesUpToItsLastWholeTickAsIncomplete) {
+  std::vector<size_t> cuts;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    if (recorded[i] == '\n') {
+      cuts.push_back(i + 1);  // after a whole line
+      if (i + 1 < recorded.size()) cuts.push_back(i + 1 + (recorded.find('\n', i + 1) - i) / 2);  // inside the next
+    }
+  }
+  cuts.pop_back();  // the whole file
+  ASSERT_GT(cuts.size(), 20u);
+  for (size_t cut : cuts) {
+    const std::string part = recorded.substr(0, cut);
+    SCOPED_TRACE("cut after byte " + std::to_string(cut) + ": ..." + part.substr(part.size() > 40 ? part.size() - 40 : 0));
+    // What the whole lines hold: the ticks they let pass while a game runs.
+    const std::string whole = part.substr(0, part.rfind('\n') + 1);
+    long ticks = 0;
+    bool started = false;
+    for (const lab::Command& c : Parse(whole).commands) {
+      if (c.kind == lab::Command::Kind::Start) started = true;
+      if (c.kind == lab::Command::Kind::Tick && started) ticks += c.a;
+    }
+    const lab::Verification v = lab::VerifyRecording(part);
+    ASSERT_TRUE(v.readable) << v.error;
+    EXPECT_FALSE(v.complete);
+    EXPECT_TRUE(v.consistent) << v.mismatch;
+    EXPECT_EQ(v.ticks, ticks);
+    EXPECT_NE(lab::DescribeVerification(v).find("incomplete"), std::string::npos);
+  }
+}
+
+TEST_F(Recording, AnAlteredClickMakesItInconsistent) {
+  std::string altered = recorded;
+  const size_t at = altered.find("left 8 200");
+  ASSERT_NE(at, std::string::npos);
+  altered.replace(at, 10, "left 90 90");  // food on the field changes the whole game
+  const lab::Verification v = lab::VerifyRecording(altered);
+  EXPECT_TRUE(v.complete);
+  EXPECT_FALSE(v.consistent);
+  EXPECT_NE(v.mismatch.find("clear at count 962"), std::string::npos) << v.mismatch;
+}
+
+// The file as it stands after every tick is a script of exactly the ticks so far.
+TEST(ScriptFile, IsAWholeScriptAfterEveryTick) {
+  TempDir dir;
+  replay::ScriptFile file;
+  ASSERT_TRUE(file.open("r.txt"));
+  long ticks = 0;
+  for (int run : {1, 9, 1, 120, 3}) {
+    file.line("left 1 2");
+    for (int i = 0; i < run; ++i) {
+      file.tick();
+      ++ticks;
+      lab::Script s = Parse(Slurp("r.txt"));
+      long sum = 0;
+      for (const lab::Command& c : s.commands)
+        if (c.kind == lab::Command::Kind::Tick) sum += c.a;
+      ASSERT_EQ(sum, ticks);
+    }
+  }
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(Parse(Slurp("r.txt")).commands.size(), 10u);  // five clicks, five runs of ticks
+}
+
+}  // namespace
