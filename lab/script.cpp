@@ -289,6 +289,7 @@ const char* ScriptHelp() {
   key NAME         send a key to the window in front: enter escape tab space
                    backspace delete left right up down home end
   type TEXT        type TEXT into the focused control of the window in front
+                   (in TEXT and NAME: \# a '#', \s a blank, \t a tab, \\ a '\')
   shot FILE [WIN]  save a PNG of a window now ('-': to stdout); WIN is main (the
                    default), front (the window in front), score, about or
                    message

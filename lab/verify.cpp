@@ -12,7 +12,7 @@
 #include "framework/ctime.h"
 #include "lab/runner.h"
 #include "lab/script.h"
-#include "replay/memory_board.h"
+#include "replay/board_copy.h"
 #include "replay/recorder.h"
 #include "scores/score_dlg.h"
 
@@ -126,7 +126,7 @@ Verification VerifyRecording(const std::string& text) {
     if (!v.games.empty()) v.games.back().entries.push_back(e);
     seen.push_back(Note{Note::Kind::Entry, e.count, e.name});
   });
-  replay::MemoryFiles board;
+  replay::BoardCopy board;
   board.put("seiseki.sco", replay::BlankBoard());
   fw::FileSystem* before = fw::SetFileSystem(&board);
   const RunResult result = RunScript(script, options);

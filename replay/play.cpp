@@ -9,7 +9,7 @@
 #include "framework/window.h"
 #include "lab/runner.h"
 #include "lab/script.h"
-#include "replay/memory_board.h"
+#include "replay/board_copy.h"
 
 namespace replay {
 
@@ -236,7 +236,7 @@ int PlayOnScreen(const std::string& text, const std::string& name, double speed,
   options.backend = &viewer;
   options.onEnd = [&] { viewer.hold(); };
   // The player's board as it is now, in memory: what the replay enters stays there.
-  MemoryFiles board;
+  BoardCopy board;
   board.put("seiseki.sco", BlankBoard());
   board.copyFromDisk("seiseki.sco");
   fw::FileSystem* before = fw::SetFileSystem(&board);

@@ -11,7 +11,7 @@
 #include "lab/runner.h"
 #include "lab/verify.h"
 #include "replay/board_replays.h"
-#include "replay/memory_board.h"
+#include "replay/board_copy.h"
 #include "replay/recorder.h"
 #include "support/temp_dir.h"
 
@@ -70,7 +70,7 @@ Played Play(const std::string& script, const std::string& recordPath, const std:
   if (!recordPath.empty()) {
     fw::SetMessageObserver([&](CWnd* w, UINT m, WPARAM wp, LPARAM lp, bool h) { recorder.observe(w, m, wp, lp, h); });
   }
-  replay::MemoryFiles board;
+  replay::BoardCopy board;
   board.put("seiseki.sco", replay::BlankBoard());
   fw::FileSystem* before = fw::SetFileSystem(&board);
   lab::RunOptions options;
