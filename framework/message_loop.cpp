@@ -97,7 +97,8 @@ LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
     // The rest of the handler is abandoned; the window stays as it is.
     e.ReportError();
   }
-  if (observer) observer(view, message, wParam, lParam, true);
+  // A view that went with its window during the handler (a menu's) is not shown again.
+  if (observer) observer(w->alive && w->cwnd == view ? view : nullptr, message, wParam, lParam, true);
   return result;
 }
 
