@@ -20,6 +20,7 @@ struct EditState : ControlState {
   int scroll = 0;  // pixels of text scrolled out on the left
   std::string preedit;
   bool selecting = false;
+  std::uint64_t paintedSerial = 0;  // drawSerial right after the last paint; 0: unknown
 };
 
 EditState& State(Window* w) { return static_cast<EditState&>(*w->state); }
@@ -259,6 +260,12 @@ void EditSelectAll(Window* w) {
   Changed(w);
 }
 
+bool EditAsPaintedAtRest(Window* w) {
+  const EditState& st = State(w);
+  return st.caret == 0 && st.anchor == 0 && st.scroll == 0 && st.preedit.empty() && !st.selecting &&
+         st.paintedSerial != 0 && st.paintedSerial == w->drawSerial && Ctx().liveDcs == 0;
+}
+
 void EditTextReset(Window* w) {
   EditState& st = State(w);
   st.caret = st.anchor = 0;
@@ -269,7 +276,10 @@ void EditTextReset(Window* w) {
 LRESULT EditProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   EditState& st = State(w);
   switch (message) {
-    case WM_PAINT: Paint(w); return 0;
+    case WM_PAINT:
+      Paint(w);
+      st.paintedSerial = Ctx().liveDcs == 0 ? w->drawSerial : 0;
+      return 0;
     case WM_SETFOCUS:
       if (!ReadOnly(w)) TellBackend(w, true);
       Invalidate(w);

@@ -339,6 +339,9 @@ int RunModalDialog(Window* owner, Window* (*create)(void*), void* context);
 void EditSelectAll(Window* w);
 // After the program set the text: caret at the start, nothing selected, no scroll.
 void EditTextReset(Window* w);
+// Whether the edit is as that reset leaves it and as its last paint showed it, nothing drawn
+// over it since: setting the same text again would change no pixel.
+bool EditAsPaintedAtRest(Window* w);
 
 constexpr UINT kScMouseMenu = 0xF090;  // WM_SYSCOMMAND: system menu by mouse; lParam: screen point
 

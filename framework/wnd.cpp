@@ -106,7 +106,9 @@ void CWnd::SetWindowText(LPCTSTR text) {
   fw::Window* w = m_hWnd;
   if (!w) return;
   const std::string s = text ? text : "";
-  if (w->kind != fw::WindowKind::Edit && s == w->text) return;
+  // An edit takes even its own text again as new (caret home, repainted), unless nothing of
+  // that would show: a tick sets all three of the game's edits, one of them changed.
+  if (s == w->text && (w->kind != fw::WindowKind::Edit || fw::EditAsPaintedAtRest(w))) return;
   w->text = s;
   fw::TextChanged(w);
 }

@@ -178,5 +178,43 @@ TEST_F(Edit, LongTextScrollsToKeepTheCaretInView) {
   (void)homeRight;
 }
 
+TEST_F(Edit, TheSameTextSetAgainRepaintsOnlyWhatWouldLookDifferent) {
+  edit->SetWindowText("123");
+  fw::headless::Pump();
+  const fw::PixelImage shown = fw::headless::Snapshot(&dlg);
+  const std::uint64_t painted = fw::DrawSerial(edit);
+  edit->SetWindowText("123");
+  fw::headless::Pump();
+  EXPECT_EQ(fw::DrawSerial(edit), painted) << "repainted with nothing to change";
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+  } cases[] = {
+      {"the caret moved", [&] { Key(VK_END); }},
+      {"drawn over through the dialog's context", [&] {
+         CDC* dc = dlg.GetDC();
+         dc->FillSolidRect(0, 0, 400, 300, RGB(255, 0, 0));
+         dlg.ReleaseDC(dc);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.change();
+    fw::headless::Pump();
+    edit->SetWindowText("123");
+    fw::headless::Pump();
+    const fw::PixelImage now = fw::headless::Snapshot(&dlg);
+    const CPoint o = fw::headless::ClientOrigin(edit);
+    CRect r;
+    edit->GetClientRect(&r);
+    for (int y = 0; y < r.Height(); ++y) {
+      for (int x = 0; x < r.Width(); ++x) {
+        const size_t at = static_cast<size_t>((o.y + y) * now.width + o.x + x);
+        ASSERT_EQ(now.pixels[at], shown.pixels[at]) << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fwtest
