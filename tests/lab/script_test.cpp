@@ -136,3 +136,40 @@ TEST(LabScript, ABomIsSkippedAndBadWordsAreShownQuotedAndCut) {
   EXPECT_EQ(error.find("\xE3\""), std::string::npos);
   EXPECT_NE(error.find("ぽ\" (cut; 90 bytes)"), std::string::npos) << error;
 }
+
+// A typed text or name holds what a line cannot (a '#', blanks at either end, a backslash):
+// the escaped form reads back to exactly that text, and a plain one is left as it was.
+TEST(LabScript, TypedTextKeepsHashesOuterBlanksAndBackslashesThroughItsLine) {
+  struct Row {
+    const char* text;
+    const char* line;  // what FormatCommand writes for "type"
+  };
+  const Row rows[] = {
+      {"ぽて りん", "type ぽて りん"},
+      {"#1", "type \\#1"},
+      {" lead and trail\t", "type \\slead and trail\\t"},
+      {"a\\b", "type a\\\\b"},
+      {"\\s is not a blank", "type \\\\s is not a blank"},
+      {"   ", "type \\s\\s\\s"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    Command c;
+    c.kind = Command::Kind::Type;
+    c.text = r.text;
+    EXPECT_EQ(lab::FormatCommand(c), r.line);
+    for (Command::Kind kind : {Command::Kind::Type, Command::Kind::Entry}) {
+      c.kind = kind;
+      lab::Script s;
+      std::string error;
+      ASSERT_TRUE(lab::ParseScript(lab::FormatCommand(c) + "  # a comment\n", &s, &error)) << error;
+      ASSERT_EQ(s.commands.size(), 1u);
+      EXPECT_EQ(s.commands[0].text, r.text);
+    }
+  }
+  // A backslash before anything else is itself, as in a script written before escapes.
+  lab::Script s;
+  std::string error;
+  ASSERT_TRUE(lab::ParseScript("type C:\\dir\\x\n", &s, &error)) << error;
+  EXPECT_EQ(s.commands[0].text, "C:\\dir\\x");
+}

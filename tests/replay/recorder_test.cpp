@@ -204,3 +204,18 @@ TEST(ScriptFile, IsAWholeScriptAfterEveryTick) {
 }
 
 }  // namespace
+
+// A recording made in the real window by an earlier build: the game still plays it the same.
+TEST(RealWindowRecording, StillVerifiesToItsClearAndEntry) {
+  const lab::Verification v = lab::VerifyRecording(Slurp(POTERIN_SOURCE_DIR "/tests/lab/scripts/recorded_game.txt"));
+  ASSERT_TRUE(v.readable) << v.error;
+  EXPECT_TRUE(v.complete);
+  EXPECT_TRUE(v.consistent) << v.mismatch;
+  ASSERT_EQ(v.games.size(), 2u);
+  EXPECT_TRUE(v.games[0].cleared);
+  EXPECT_EQ(v.games[0].count, 962);
+  ASSERT_EQ(v.games[0].entries.size(), 1u);
+  EXPECT_EQ(v.games[0].entries[0].count, 961);
+  EXPECT_EQ(v.games[0].entries[0].name, "tester");
+  EXPECT_FALSE(v.games[1].cleared);
+}

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The lab built for the browser, run under node, plays a script exactly as the native lab:
-# the same output and exit status, the same trace and the same screenshots, byte for byte.
+# the same output and exit status, the same trace and the same screenshots, byte for byte;
+# and verify says the same of it (a recording, or a script that is none).
 #   lab_identity.sh NATIVE_LAB WEB_LAB_JS SCRIPT
 # Shots are taken after the first tick, the middle one and the last.
 set -euo pipefail
 native=$1 web=$2 script=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/native" "$work/web"
+mkdir -p "$work/native/verify" "$work/web/verify"
 
 play() {  # play DIR COMMAND...: runs in DIR, keeps stdout and the status
   local dir=$1
@@ -25,10 +26,12 @@ if ((ticks > 0)); then
 fi
 play "$work/native" "$native" run "$script" --trace trace.jsonl "${shots[@]}"
 play "$work/web" node --no-experimental-fetch "$web" run "$script" --trace trace.jsonl "${shots[@]}"
+play "$work/native/verify" "$native" verify --json "$script"
+play "$work/web/verify" node --no-experimental-fetch "$web" verify --json "$script"
 
 failed=0
-for f in status stdout trace.jsonl "$work"/native/shot-*.png; do
-  f=$(basename "$f")
+for f in status stdout trace.jsonl "$work"/native/shot-*.png verify/status verify/stdout; do
+  [[ $f == verify/* ]] || f=$(basename "$f")
   [[ -e $work/native/$f ]] || continue
   if ! cmp -s "$work/native/$f" "$work/web/$f"; then
     echo "lab_identity: $f differs for $(basename "$script")" >&2
