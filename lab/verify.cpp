@@ -62,6 +62,8 @@ Verification VerifyRecording(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) {
       ++v.lines;
+      // A file that went through an editor of another system keeps its carriage returns.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.find_first_not_of(" \t\r") != std::string::npos) lastLine = line;
       Note n;
       if (replay::ParseClearNote(line, &n.count)) {

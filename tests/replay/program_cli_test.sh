@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# poterin's own command line, without a display: --version and --help answer at once with
+# status 0, anything it does not take is refused with a short usage and status 2, and a
+# recording that cannot be read is named.
+# Usage: program_cli_test.sh PATH/TO/poterin VERSION
+set -euo pipefail
+poterin=$1 version=$2
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# run ARGS...: sets status, out and err of poterin without any display.
+run() {
+  status=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$poterin" "$@" 2>"$tmp") || status=$?
+  err=$(cat "$tmp")
+}
+tmp=$(mktemp)
+trap 'rm -f "$tmp"' EXIT
+
+run --version
+[[ $status == 0 && $out == "poterin $version" ]] || fail "--version: status $status, '$out'"
+run --help
+[[ $status == 0 && $out == *"usage: poterin [--record FILE] [--speed N]"* && $out == *"--play FILE"* ]] ||
+  fail "--help: status $status, '$out'"
+for args in "--bogus" "extra" "--speed 0" "--record" "--record a --play b" "--help=1"; do
+  # shellcheck disable=SC2086
+  run $args
+  [[ $status == 2 ]] || fail "'$args' ended with $status, not 2"
+  [[ $err == *"usage: poterin"* && $(wc -l <<<"$err") -le 4 ]] || fail "'$args' said: $err"
+  [[ -z $out ]] || fail "'$args' wrote to stdout: $out"
+done
+run --play /nonexistent/game.txt
+[[ $status == 2 && $err == *"cannot read /nonexistent/game.txt"* ]] || fail "--play of a missing file: $status, $err"
+POTERIN_CLOCK=25:00:00 run
+[[ $status == 2 && $err == *"POTERIN_CLOCK wants a time of day HH:MM:SS"* ]] || fail "a bad POTERIN_CLOCK: $status, $err"
+
+((failures == 0)) || exit 1
+echo "program_cli_test: every check holds"

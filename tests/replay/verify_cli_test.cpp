@@ -1,0 +1,74 @@
+// poterin-lab verify as a user meets it: its line, its JSON and its exit status for a whole
+// recording, one cut short, one that went through a Windows editor and a file that is no script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "lab/cli.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome Verify(std::vector<std::string> args) {
+  args.insert(args.begin(), {"poterin-lab", "verify"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = lab::Main(static_cast<int>(args.size()), argv.data());
+  std::cout.flush();
+  std::fflush(stdout);
+  Outcome o{status, testing::internal::GetCapturedStdout()};
+  testing::internal::GetCapturedStderr();
+  return o;
+}
+
+std::string Recording() {
+  std::ifstream in(POTERIN_SOURCE_DIR "/tests/lab/scripts/recorded_game.txt", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(VerifyCommand, SaysWhatTheRecordingHoldsWithItsStatus) {
+  TempDir dir;
+  const std::string whole = Recording();
+  std::string crlf;
+  for (char ch : whole) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  std::ofstream("whole.txt", std::ios::binary) << whole;
+  std::ofstream("cut.txt", std::ios::binary) << whole.substr(0, whole.size() * 2 / 3);
+  std::ofstream("crlf.txt", std::ios::binary) << crlf;
+  std::ofstream("bad.txt", std::ios::binary) << "clock 00:41:22\nstart\njump 3\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"whole.txt"}, 0, "whole.txt: complete, 2577 ticks; game 1 (clock 00:41:22) cleared at count 962, entered 0961 as \"tester\""},
+      {{"crlf.txt"}, 0, "complete"},
+      {{"cut.txt"}, 1, "cut.txt: incomplete (cut after line"},
+      {{"--json", "whole.txt"}, 0, "{\"readable\":true,\"complete\":true,\"consistent\":true,"},
+      {{"whole.txt", "--json"}, 0, "\"games\":[{\"clock\":\"00:41:22\",\"cleared\":true,\"count\":962,\"entries\":[{\"count\":961,\"name\":\"tester\"}]}"},
+      {{"--json", "cut.txt"}, 1, "\"complete\":false"},
+      {{"bad.txt"}, 2, "unreadable: line 3"},
+      {{"missing.txt"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Outcome o = Verify(c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE(o.out.find(c.says), std::string::npos) << o.out;
+    EXPECT_LE(std::count(o.out.begin(), o.out.end(), '\n'), 1) << "one line at most";
+  }
+}
