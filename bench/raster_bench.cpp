@@ -92,6 +92,41 @@ void Blit16(benchmark::State& state) {
 }
 BENCHMARK(Blit16);
 
+// A food dot: 4 x 4, four rows of four pixels.
+void Blit4(benchmark::State& state) {
+  Screen screen;
+  fw::Surface field = screen.view(20, 20, 300, 300);
+  fw::PixelImage image = Sprite(4);
+  fw::Surface src = fw::WholeImage(image);
+  for (auto _ : state) {
+    fw::Blit(field, 101, 121, 4, 4, src, 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Blit4);
+
+// A free food slot at (1000, 1000) as the game draws it: the rectangle is looked at, and
+// nothing copied.
+void FreeSlotBlit(benchmark::State& state) {
+  Screen screen;
+  CDC field;
+  field.attach(screen.view(20, 20, 300, 300));
+  CBitmap sprite;
+  sprite.LoadBitmap(kSpriteId);
+  const CRect where(1000, 1000, 1004, 1004);
+  for (auto _ : state) {
+    if (field.RectVisible(&where)) {
+      CDC memory;
+      memory.CreateCompatibleDC(&field);
+      CBitmap* old = memory.SelectObject(&sprite);
+      field.BitBlt(1000, 1000, 4, 4, &memory, 0, 0, SRCCOPY);
+      memory.SelectObject(old);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(FreeSlotBlit);
+
 // The drawing of one tick: ten panels of one wide stroke and 24 bars each, fifty sprite blits
 // through memory DCs, through CDC calls as the game makes them.
 void TickDrawing(benchmark::State& state) {

@@ -91,6 +91,13 @@ class Window {
   int screenX = 0;                 // where it was put; the backend knows where it is now
   int screenY = 0;
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rect.Width() x rect.Height()
+  // Every live window of this framebuffer (itself first) with its whole rectangle in it, for
+  // marking what a surface reaches. A window's rectangle never changes once it is made.
+  struct Area {
+    Window* window;
+    CRect rect;
+  };
+  std::vector<Area> areas;
   bool frameInvalid = false;
   bool dirty = false;              // drawn into since it was last presented
   bool active = false;             // caption drawn active

@@ -52,6 +52,11 @@ void Unlink(Window* w) {
   if (w->cwnd && w->cwnd->m_hWnd == w) w->cwnd->m_hWnd = nullptr;
   if (w->ownView) w->ownView->m_hWnd = nullptr;
   w->alive = false;
+  if (w->parent) {
+    std::vector<Window::Area>& areas = w->top()->areas;
+    areas.erase(std::remove_if(areas.begin(), areas.end(), [w](const Window::Area& a) { return a.window == w; }),
+                areas.end());
+  }
   for (Window* child : w->children) Unlink(child);
   for (Window* top : c.topLevels) {
     if (top->focusChild == w) top->focusChild = nullptr;
@@ -120,6 +125,10 @@ Window* CreateControl(Window* parent, WindowKind kind, int id, const std::string
     w->rect.right = w->rect.left + 32 + insets.left + insets.right;
     w->rect.bottom = w->rect.top + 32 + insets.top + insets.bottom;
   }
+  if (parent) {
+    const CPoint corner = WindowOriginInTop(w);
+    w->top()->areas.push_back({w, CRect(corner.x, corner.y, corner.x + w->rect.Width(), corner.y + w->rect.Height())});
+  }
   Invalidate(w);
   return w;
 }
@@ -149,6 +158,7 @@ Window* CreateTopLevel(WindowKind kind, CWnd* cwnd, Window* owner, const std::st
   w->rect = CRect(0, 0, width, height);
   w->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00C0C0C0);
   w->drawSerial = ++c.surfaceSerial;
+  w->areas.push_back({w, w->rect});
   Backend* b = CurrentBackend();
   if (screenPos) {
     w->screenX = screenPos->x;
@@ -272,18 +282,12 @@ CPoint ClientOriginInTop(const Window* w) {
 
 namespace {
 
-// Gives w and every window below it whose rectangle meets clip (framebuffer coordinates) the
-// serial; corner is w's window corner in the framebuffer. Whole rectangles, frames included,
-// so a window is marked whenever anything could have drawn into it.
-void MarkReached(Window* w, CPoint corner, const CRect& clip, std::uint64_t serial) {
-  const bool meets = corner.x < clip.right && clip.left < corner.x + w->rect.Width() && corner.y < clip.bottom &&
-                     clip.top < corner.y + w->rect.Height();
-  if (meets) w->drawSerial = serial;
-  if (w->children.empty()) return;
-  const CRect insets = NonClientInsets(w);
-  for (Window* child : w->children) {
-    MarkReached(child, CPoint(corner.x + insets.left + child->rect.left, corner.y + insets.top + child->rect.top),
-                clip, serial);
+// Gives every window of the framebuffer whose whole rectangle (frame included) meets clip the
+// serial, so a window is marked whenever anything could have drawn into it.
+void MarkReached(Window* top, const CRect& clip, std::uint64_t serial) {
+  for (const Window::Area& a : top->areas) {
+    if (a.rect.left < clip.right && clip.left < a.rect.right && a.rect.top < clip.bottom && clip.top < a.rect.bottom)
+      a.window->drawSerial = serial;
   }
 }
 
@@ -299,7 +303,7 @@ Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
   s.originX = o.x;
   s.originY = o.y;
   s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + width, o.y + height));
-  if (!s.clip.IsRectEmpty()) MarkReached(top, CPoint(0, 0), s.clip, ++Ctx().surfaceSerial);
+  if (!s.clip.IsRectEmpty()) MarkReached(top, s.clip, ++Ctx().surfaceSerial);
   return s;
 }
 
