@@ -36,7 +36,6 @@ struct SdlWindow {
   int height = 0;
   int scale = 1;
   SDL_Rect dragArea{0, 0, 0, 0};  // logical, window-relative
-  Uint32 focusedAt = 0;           // SDL time of the last keyboard focus gain
 };
 
 struct SdlState {
@@ -44,6 +43,7 @@ struct SdlState {
   std::map<WindowId, std::unique_ptr<SdlWindow>> windows;
   std::map<Uint32, WindowId> bySdlId;
   WindowId nextId = 1;
+  WindowId focusJustGained = 0;  // the window whose focus gain was the last event but window events
 };
 
 // The main dialog is about 600 x 540; a scale is only taken when this much fits the desktop.
@@ -51,9 +51,6 @@ constexpr int kRoomWidth = 640;
 constexpr int kRoomHeight = 600;
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
 constexpr int kCaretHeight = 16;
-
-// A modifier press this close (ms) to a focus gain is SDL's report of a key already held.
-constexpr Uint32 kFocusEcho = 1;
 
 bool IsModifierKey(SDL_Keycode k) {
   return k == SDLK_LALT || k == SDLK_RALT || k == SDLK_LCTRL || k == SDLK_RCTRL || k == SDLK_LSHIFT ||
@@ -506,6 +503,11 @@ class SdlBackend final : public Backend {
   // backend handles itself, like repainting an uncovered window, included).
   bool Translate(const SDL_Event& e, Event* out) {
     *out = Event{};
+    // On X11 SDL reports the modifiers it finds held as a window gains the focus as fresh
+    // presses, right after the gain: a popup menu opened by Alt+Space would see that Alt and
+    // close at once. They come before any other event, however long SDL took to find them.
+    const bool modifierDown = e.type == SDL_KEYDOWN && IsModifierKey(e.key.keysym.sym);
+    if (e.type != SDL_WINDOWEVENT && !modifierDown) s_.focusJustGained = 0;
     switch (e.type) {
       case SDL_QUIT:
         out->type = Event::Type::Quit;
@@ -518,7 +520,7 @@ class SdlBackend final : public Backend {
           return true;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(*Find(out->window));
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Find(out->window)->focusedAt = e.window.timestamp;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s_.focusJustGained = out->window;
         return false;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -555,12 +557,7 @@ class SdlBackend final : public Backend {
         out->window = FromSdl(e.key.windowID);
         out->key = TranslateKey(e.key.keysym.sym, e.key.keysym.mod);
         Modifiers(e.key.keysym.mod, out);
-        if (e.type == SDL_KEYDOWN && IsModifierKey(e.key.keysym.sym) && out->window != 0 &&
-            e.key.timestamp - Find(out->window)->focusedAt <= kFocusEcho) {
-          // On X11 SDL reports the keys it finds held as a window gains the focus as fresh
-          // presses: a popup menu opened by Alt+Space would see that Alt and close at once.
-          return false;
-        }
+        if (modifierDown && out->window != 0 && out->window == s_.focusJustGained) return false;
         return out->key != 0;
       case SDL_TEXTINPUT:
         out->type = Event::Type::Text;

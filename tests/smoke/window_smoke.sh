@@ -3,7 +3,8 @@
 # screenshot, opens and closes the About box through the system menu by mouse and by keyboard
 # (two more OS windows), moves the window by 移動 and the arrow keys, outlives a popup that
 # another client destroys, types a Japanese name into the score board,
-# and ends it through the "終了" button and through Esc, each of which must end the program
+# and ends it through the "終了" button, through Esc and by a double click on the caption icon,
+# each of which must end the program
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
 # font, poterin must refuse with a message that says what to do. Under a window manager
@@ -338,6 +339,13 @@ width_1x=$WIDTH height_1x=$HEIGHT
 launch
 press_escape
 expect_exit "Esc"
+
+# A double click on the caption's icon: the first press opens the system menu, the second
+# closes the window, and with it the program.
+launch
+xdotool mousemove $((win_x + 10 * scale)) $((win_y + 10 * scale))
+xdotool click --repeat 2 --delay 100 1
+expect_exit "a double click on the caption icon"
 
 # 2x: a desktop twice as tall as a common one gets double-size pixels.
 start_server 1920 2160
