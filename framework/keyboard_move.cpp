@@ -1,7 +1,8 @@
 // 移動 of the system menu, as classic windows move by keyboard: until Enter, a click or Esc,
-// the arrow keys move the window and so does the mouse (from wherever the cursor is when it
-// first moves, or first moves after a key); Esc puts it back. The move owns the input meanwhile, so the Enter that ends
-// it never reaches a default button. Timers go on, as in any modal loop.
+// the arrow keys move the window itself and so does the mouse (from wherever the cursor is
+// when it first moves, or first moves after a key); Esc puts it back. The move owns the input
+// meanwhile, so the Enter that ends it never reaches a default button. Timers go on, as in
+// any modal loop.
 #include <algorithm>
 
 #include "framework/window.h"
