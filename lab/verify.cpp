@@ -24,6 +24,7 @@ struct Note {
   enum class Kind { Clear, Entry } kind;
   int count = 0;
   std::string name;
+  bool saved = true;
 };
 
 std::string JsonString(const std::string& s) {
@@ -48,6 +49,17 @@ std::string Trimmed(const std::string& s) {
   return end == std::string::npos ? "" : s.substr(0, end + 1);
 }
 
+// The index-th entry of the whole replay was refused by the player's board when recorded.
+void MarkNotSaved(Verification* v, size_t index) {
+  for (VerifiedGame& g : v->games) {
+    if (index < g.entries.size()) {
+      g.entries[index].saved = false;
+      return;
+    }
+    index -= g.entries.size();
+  }
+}
+
 }  // namespace
 
 Verification VerifyRecording(const std::string& text) {
@@ -69,7 +81,7 @@ Verification VerifyRecording(const std::string& text) {
       if (replay::ParseClearNote(line, &n.count)) {
         n.kind = Note::Kind::Clear;
         notes.push_back(n);
-      } else if (replay::ParseEntryNote(line, &n.count, &n.name)) {
+      } else if (replay::ParseEntryNote(line, &n.count, &n.name, &n.saved)) {
         n.kind = Note::Kind::Entry;
         notes.push_back(n);
       }
@@ -124,9 +136,9 @@ Verification VerifyRecording(const std::string& text) {
     if (!enter || enter->IsWindowEnabled()) return;
     CString name;
     score->GetDlgItem(IDC_NAME)->GetWindowText(name);
-    VerifiedEntry e{score->m_score, name.str()};
+    VerifiedEntry e{score->m_score, name.str(), true};
     if (!v.games.empty()) v.games.back().entries.push_back(e);
-    seen.push_back(Note{Note::Kind::Entry, e.count, e.name});
+    seen.push_back(Note{Note::Kind::Entry, e.count, e.name, true});
   });
   replay::BoardCopy board;
   board.put("seiseki.sco", replay::BlankBoard());
@@ -154,7 +166,10 @@ Verification VerifyRecording(const std::string& text) {
       const Note& n = claimed[i];
       const bool same = i < made.size() && made[i].count == n.count &&
                         (kind != Note::Kind::Entry || Trimmed(made[i].name) == Trimmed(n.name));
-      if (same) continue;
+      if (same) {
+        if (!n.saved) MarkNotSaved(&v, i);
+        continue;
+      }
       v.consistent = false;
       v.mismatch = (kind == Note::Kind::Clear
                         ? "the recording notes a clear at count " + std::to_string(n.count)
@@ -184,7 +199,7 @@ std::string DescribeVerification(const Verification& v) {
     for (const VerifiedEntry& e : g.entries) {
       char digits[8];
       std::snprintf(digits, sizeof digits, "%04d", e.count);
-      s += std::string(", entered ") + digits + " as \"" + e.name + "\"";
+      s += std::string(", entered ") + digits + " as \"" + e.name + "\"" + (e.saved ? "" : " (the board did not take it)");
     }
   }
   return s;
@@ -204,7 +219,8 @@ std::string VerificationJson(const Verification& v) {
          ",\"count\":" + std::to_string(g.count) + ",\"entries\":[";
     for (size_t k = 0; k < g.entries.size(); ++k) {
       if (k) s += ",";
-      s += "{\"count\":" + std::to_string(g.entries[k].count) + ",\"name\":" + JsonString(g.entries[k].name) + "}";
+      s += "{\"count\":" + std::to_string(g.entries[k].count) + ",\"name\":" + JsonString(g.entries[k].name) +
+           (g.entries[k].saved ? "" : ",\"saved\":false") + "}";
     }
     s += "]}";
   }

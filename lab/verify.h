@@ -11,6 +11,7 @@ namespace lab {
 struct VerifiedEntry {
   int count = 0;       // as on the board: the count before the tick that cleared the game
   std::string name;    // as typed, UTF-8
+  bool saved = true;   // false: the recording notes that the player's board refused it
 };
 
 struct VerifiedGame {

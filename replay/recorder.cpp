@@ -1,6 +1,7 @@
 #include "replay/recorder.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/game_dlg.h"
 #include "framework/ctime.h"
@@ -114,9 +115,11 @@ void Recorder::observe(CWnd* wnd, UINT message, WPARAM wParam, LPARAM, bool hand
         line(Format(Kind::Press, IDC_ENTER));
       } else if (CWnd* enter = score->GetDlgItem(IDC_ENTER); enter && !enter->IsWindowEnabled()) {
         // The board took it (a failed save leaves the button enabled).
-        const std::string entryNote = EntryNote(score->m_score, m_typedName);
-        note(entryNote);
+        note(EntryNote(score->m_score, m_typedName));
         if (m_onEntry) m_onEntry(score->m_score, m_typedName, m_game.text() + kEndNote + "\n");
+      } else {
+        // The player's board refused it (a missing or locked file); a replay's board will not.
+        note(EntryNote(score->m_score, m_typedName, false));
       }
       break;
     case IDC_CLEAR:
@@ -140,14 +143,20 @@ void Recorder::finish() {
   if (m_file) m_file->line(kEndNote);
 }
 
-std::string EntryNote(int count, const std::string& name) {
+namespace {
+constexpr const char* kEnteredNote = "# entered ";
+constexpr const char* kNotSavedNote = "# entry not saved ";
+}  // namespace
+
+std::string EntryNote(int count, const std::string& name, bool saved) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04d", count);
-  return std::string("# entered ") + digits + " " + name;
+  return std::string(saved ? kEnteredNote : kNotSavedNote) + digits + " " + name;
 }
 
-bool ParseEntryNote(const std::string& line, int* count, std::string* name) {
-  const std::string head = "# entered ";
+bool ParseEntryNote(const std::string& line, int* count, std::string* name, bool* saved) {
+  *saved = line.compare(0, std::strlen(kEnteredNote), kEnteredNote) == 0;
+  const std::string head = *saved ? kEnteredNote : kNotSavedNote;
   if (line.compare(0, head.size(), head) != 0 || line.size() < head.size() + 4) return false;
   long v = 0;
   if (!lab::ParseLong(line.substr(head.size(), 4), 0, 9999, &v)) return false;

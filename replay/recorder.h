@@ -4,9 +4,10 @@
 // The game itself knows nothing of it. Each tick is written as it begins, so that what the
 // player does in a score board opened by that tick follows it in the script.
 //
-// Besides commands the recording holds three kinds of note, which the lab's reader skips and
-// `poterin-lab verify` checks: "# clear at count N" when a game is cleared, "# entered
-// COUNT NAME" when an entry reached the board, and "# end" when the program ended.
+// Besides commands the recording holds notes, which the lab's reader skips and `poterin-lab
+// verify` checks: "# clear at count N" when a game is cleared, "# entered COUNT NAME" when an
+// entry reached the board ("# entry not saved COUNT NAME" when the board refused it), and
+// "# end" when the program ended.
 #pragma once
 
 #include <functional>
@@ -56,8 +57,8 @@ class Recorder {
 };
 
 // The text of the note for an entry, and reading one back: the name is the rest of the line.
-std::string EntryNote(int count, const std::string& name);
-bool ParseEntryNote(const std::string& line, int* count, std::string* name);
+std::string EntryNote(int count, const std::string& name, bool saved = true);
+bool ParseEntryNote(const std::string& line, int* count, std::string* name, bool* saved);
 bool ParseClearNote(const std::string& line, int* count);
 constexpr const char* kEndNote = "# end";
 

@@ -3,6 +3,7 @@
 // the entry's replay beside the board, and when cut at any point says how far it goes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,4 +219,43 @@ TEST(RealWindowRecording, StillVerifiesToItsClearAndEntry) {
   EXPECT_EQ(v.games[0].entries[0].count, 961);
   EXPECT_EQ(v.games[0].entries[0].name, "tester");
   EXPECT_FALSE(v.games[1].cleared);
+}
+
+// A disk that takes nothing.
+class FullDisk : public replay::BoardCopy {
+ public:
+  long write(int, const void*, unsigned long) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// On a full disk the game cannot save the entry (it says so and goes on); the recording notes
+// that, and its replay, whose own board takes the entry, still agrees with it.
+TEST(RecordingOnAFullDisk, NotesTheEntryTheBoardRefusedAndStillVerifies) {
+  TempDir dir;
+  replay::ScriptFile file;
+  ASSERT_TRUE(file.open("rec.txt"));
+  bool kept = false;
+  replay::Recorder recorder(&file, {}, [&](int, const std::string&, const std::string&) { kept = true; });
+  fw::SetMessageObserver([&](CWnd* w, UINT m, WPARAM wp, LPARAM lp, bool h) { recorder.observe(w, m, wp, lp, h); });
+  FullDisk full;
+  full.put("seiseki.sco", replay::BlankBoard());
+  fw::FileSystem* before = fw::SetFileSystem(&full);
+  lab::RunScript(Parse("clock 00:41:22\nstart\ntick 80\nentry tester\ntick 900\n"), lab::RunOptions());
+  fw::SetFileSystem(before);
+  fw::SetMessageObserver(nullptr);
+  recorder.finish();
+  ASSERT_TRUE(file.close());
+  const std::string recorded = Slurp("rec.txt");
+  EXPECT_NE(recorded.find("# entry not saved 0961 tester\n"), std::string::npos) << recorded;
+  EXPECT_FALSE(kept) << "a replay was kept for an entry the board does not hold";
+  const lab::Verification v = lab::VerifyRecording(recorded);
+  EXPECT_TRUE(v.complete);
+  EXPECT_TRUE(v.consistent) << v.mismatch;
+  ASSERT_EQ(v.games.size(), 1u);
+  ASSERT_EQ(v.games[0].entries.size(), 1u);
+  EXPECT_FALSE(v.games[0].entries[0].saved);
+  EXPECT_NE(lab::DescribeVerification(v).find("entered 0961 as \"tester\" (the board did not take it)"), std::string::npos)
+      << lab::DescribeVerification(v);
 }
