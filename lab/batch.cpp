@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/game_dlg.h"
@@ -247,7 +248,23 @@ BatchResult RunBatch(const BatchOptions& options) {
   };
 
   std::vector<std::thread> threads;
-  for (int w = 0; w < jobs; ++w) threads.emplace_back(worker, w);
+  for (int w = 0; w < jobs; ++w) {
+    try {
+      threads.emplace_back(worker, w);
+    } catch (const std::system_error&) {
+      // No more threads to be had (the node build has none at all): the workers that could
+      // not start leave their share to the others, or to this thread when none started.
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        active -= jobs - w;
+      }
+      if (threads.empty()) {
+        ++active;
+        worker(0);
+      }
+      break;
+    }
+  }
   // The calling thread hands out the rows in game order and reports progress.
   {
     using Clock = std::chrono::steady_clock;

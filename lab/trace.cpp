@@ -38,6 +38,14 @@ void AppendShortestDouble(std::string& out, double v) {
   };
   int lo = 0;    // digits after the point that may be enough
   int hi = 16;   // 17 significant digits always are
+  // Computed positions and angles mostly need 16 or 17 digits: look there first.
+  if (!readsBack(15)) {
+    lo = 16;
+  } else if (!readsBack(14)) {
+    lo = hi = 15;
+  } else {
+    hi = 14;
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (readsBack(mid)) {

@@ -25,9 +25,9 @@ if ((ticks > 0)); then
   for t in 1 $((ticks / 2)) "$ticks"; do shots+=(--shot "$t:shot-$t.png"); done
 fi
 play "$work/native" "$native" run "$script" --trace trace.jsonl "${shots[@]}"
-play "$work/web" node --no-experimental-fetch "$web" run "$script" --trace trace.jsonl "${shots[@]}"
+play "$work/web" node "$web" run "$script" --trace trace.jsonl "${shots[@]}"
 play "$work/native/verify" "$native" verify --json "$script"
-play "$work/web/verify" node --no-experimental-fetch "$web" verify --json "$script"
+play "$work/web/verify" node "$web" verify --json "$script"
 
 failed=0
 for f in status stdout trace.jsonl "$work"/native/shot-*.png verify/status verify/stdout; do
