@@ -97,7 +97,7 @@ std::string ProgramHelp(const char* me) {
          ProgramUsage(me) +
          "\n"
          "  --record FILE  write the game to FILE as it goes, as a script for poterin-lab\n"
-         "                 (each tick is on disk as it happens)\n"
+         "                 (each tick is on disk as it happens; '-': standard output)\n"
          "  --play FILE    watch a recording (or any lab script) in the window; Esc, Enter,\n"
          "                 \"終了\" or closing the window stop watching; the board is not written\n"
          "  --speed N      run the game's clock N times as fast (0.1 to 100; default 1,\n"

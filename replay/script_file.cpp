@@ -23,14 +23,27 @@ std::string TickLine(long n, bool padded) {
 ScriptFile::~ScriptFile() { close(); }
 
 bool ScriptFile::open(const std::string& path) {
+  if (path == "-") {
+    attach(stdout);
+    return true;
+  }
   close();
-  m_file = fw::platform::OpenStream(path.c_str(), "wb");
-  if (!m_file) return false;
+  std::FILE* f = fw::platform::OpenStream(path.c_str(), "wb");
+  if (!f) return false;
+  attach(f);
+  m_owned = true;
+  return true;
+}
+
+void ScriptFile::attach(std::FILE* stream) {
+  close();
+  m_file = stream;
+  m_owned = false;
   m_ok = true;
   m_run = 0;
   m_runStart = -1;
-  m_seekable = std::ftell(m_file) == 0 && std::fseek(m_file, 0, SEEK_END) == 0;
-  return true;
+  // Only a file that is empty and seekable can have its last line written again.
+  m_seekable = std::ftell(m_file) == 0 && std::fseek(m_file, 0, SEEK_END) == 0 && std::ftell(m_file) == 0;
 }
 
 void ScriptFile::write(const std::string& text) {
@@ -63,8 +76,9 @@ void ScriptFile::tick() {
 
 bool ScriptFile::close() {
   if (!m_file) return m_ok;
-  if (std::fclose(m_file) != 0) m_ok = false;
+  if (m_owned ? std::fclose(m_file) != 0 : std::fflush(m_file) != 0) m_ok = false;
   m_file = nullptr;
+  m_owned = false;
   return m_ok;
 }
 

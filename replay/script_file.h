@@ -16,8 +16,10 @@ class ScriptFile {
   ScriptFile(const ScriptFile&) = delete;
   ScriptFile& operator=(const ScriptFile&) = delete;
 
-  // Creates or empties path; false (errno set) when it cannot be written.
+  // Creates or empties path ("-": standard output); false (errno set) when it cannot be written.
   bool open(const std::string& path);
+  // Writes to a stream already open (not closed by close()).
+  void attach(std::FILE* stream);
   // One whole line (no newline in it); ends the current run of ticks.
   void line(const std::string& text);
   // One more tick in the current run.
@@ -29,6 +31,7 @@ class ScriptFile {
  private:
   void write(const std::string& text);
   std::FILE* m_file = nullptr;
+  bool m_owned = false;
   bool m_ok = true;
   bool m_seekable = false;
   long m_runStart = -1;  // offset of the run's "tick N" line

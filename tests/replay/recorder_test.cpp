@@ -3,6 +3,8 @@
 // the entry's replay beside the board, and when cut at any point says how far it goes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,28 @@ TEST_F(Recording, AnAlteredClickMakesItInconsistent) {
   EXPECT_TRUE(v.complete);
   EXPECT_FALSE(v.consistent);
   EXPECT_NE(v.mismatch.find("clear at count 962"), std::string::npos) << v.mismatch;
+}
+
+// Where the recording cannot be written again in place (a pipe, standard output), every tick
+// is a line of its own, and the reader adds them up all the same.
+TEST(ScriptFile, GivesEveryTickALineWhereItCannotSeek) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::FILE* in = fdopen(ends[1], "wb");
+  ASSERT_NE(in, nullptr);
+  replay::ScriptFile file;
+  file.attach(in);
+  file.line("start");
+  for (int i = 0; i < 3; ++i) file.tick();
+  file.line("left 1 2");
+  file.tick();
+  EXPECT_TRUE(file.close());
+  std::fclose(in);
+  std::string text;
+  char chunk[256];
+  for (long got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(got));
+  close(ends[0]);
+  EXPECT_EQ(text, "start\ntick 1\ntick 1\ntick 1\nleft 1 2\ntick 1\n");
 }
 
 // The file as it stands after every tick is a script of exactly the ticks so far.

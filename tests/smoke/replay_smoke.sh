@@ -6,7 +6,7 @@
 # where the screen stands still while the game's timer is stopped. The game is ended there.
 # The recording must verify headless to the count the board took, the entry's own replay must
 # be kept beside the board, and poterin --play must come to the very same screen, pixel for
-# pixel, without writing to its board.
+# pixel, without writing to its board; "終了" and Esc stop watching.
 # Usage: replay_smoke.sh PATH/TO/poterin PATH/TO/poterin-lab
 set -euo pipefail
 
@@ -136,5 +136,12 @@ cmp -s "$blank" "$tmp/play/seiseki.sco" || fail "the replay wrote to its board"
 [[ ! -e $tmp/play/seiseki-replays ]] || fail "the replay kept a replay of its own"
 find_main
 click_at 131 451 1  # 終了 stops watching
-expect_status "終了 during the replay"
+expect_status "終了 at the end of the replay"
+# Esc stops watching at any moment, here soon after the replay began.
+run_in "$tmp/play" --play "$rec"
+wait_for 15 find_main || fail "no window for the second replay"
+xdotool mousemove $((main_x + 100)) $((main_y + 100))
+xdotool windowfocus "$(windows | head -n 1)" 2>/dev/null || true
+xdotool key Escape
+expect_status "Esc during the replay"
 echo "$me: recorded, verified and replayed to the same screen"
