@@ -71,11 +71,13 @@ class Viewer : public fw::headless::HeadlessBackend {
     if (!HeadlessBackend::pollEvent(event)) return false;
     if (event->type == fw::Event::Type::MouseDown) {
       // The script's click: marked where it lands.
-      cursorPosition(&m_markX, &m_markY);
-      m_markRight = event->button == 3;
-      m_markUntil = m_screen.now() + kMarkerMs;
-      m_markWindow = windowAt(m_markX, m_markY);
-      show(m_markWindow);
+      Mark m;
+      cursorPosition(&m.x, &m.y);
+      m.right = event->button == 3;
+      m.until = m_screen.now() + kMarkerMs;
+      m.window = windowAt(m.x, m.y);
+      m_marks.push_back(m);
+      show(m.window);
     }
     return true;
   }
@@ -96,12 +98,19 @@ class Viewer : public fw::headless::HeadlessBackend {
     while (!m_stopped) {
       screenEvents();
       if (m_stopped) break;
-      m_screen.waitUntil(m_markUntil > m_screen.now() ? m_markUntil : UINT64_MAX);
+      m_screen.waitUntil(m_marks.empty() ? UINT64_MAX : nextMarkEnd());
     }
   }
   bool stopped() const { return m_stopped; }
 
  private:
+  struct Mark {
+    int x = 0;  // screen point
+    int y = 0;
+    bool right = false;
+    std::uint64_t until = 0;  // on the display's clock
+    fw::WindowId window = 0;
+  };
   struct Shown {
     fw::WindowId id = 0;
     const std::uint32_t* pixels = nullptr;
@@ -121,7 +130,7 @@ class Viewer : public fw::headless::HeadlessBackend {
       screenEvents();
       const std::uint64_t t = m_screen.now();
       if (m_stopped || t >= due()) break;
-      m_screen.waitUntil(m_markUntil > t ? std::min(due(), m_markUntil) : due());
+      m_screen.waitUntil(m_marks.empty() ? due() : std::min(due(), nextMarkEnd()));
     }
   }
   void pause(std::uint64_t ms) {
@@ -154,11 +163,18 @@ class Viewer : public fw::headless::HeadlessBackend {
         default: break;
       }
     }
-    if (m_markWindow && m_screen.now() >= m_markUntil) {
-      const fw::WindowId was = m_markWindow;
-      m_markWindow = 0;
-      show(was);
+    // Marks that have had their time go, and their windows are shown without them.
+    const std::uint64_t t = m_screen.now();
+    std::vector<fw::WindowId> cleared;
+    for (auto it = m_marks.begin(); it != m_marks.end();) {
+      if (it->until > t) {
+        ++it;
+        continue;
+      }
+      cleared.push_back(it->window);
+      it = m_marks.erase(it);
     }
+    for (fw::WindowId id : cleared) show(id);
   }
 
   // A press on "終了" or on the close box of the main dialog.
@@ -184,27 +200,40 @@ class Viewer : public fw::headless::HeadlessBackend {
     pushEvent(quit);
   }
 
-  // The window's picture, with the marker over it while it lasts.
+  // The window's picture, with the marks of the clicks on it over it while they last.
   void show(fw::WindowId id) {
     Shown* s = find(id);
     if (!s || !s->pixels) return;
-    if (id != m_markWindow) {
+    bool marked = false;
+    for (const Mark& m : m_marks) marked = marked || m.window == id;
+    if (!marked) {
       m_screen.present(s->id, s->pixels, s->width, s->height);
       return;
     }
     m_copy.assign(s->pixels, s->pixels + static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
     const fw::headless::HeadlessBackend::WindowState* w = window(id);
-    const int cx = m_markX - (w ? w->x : 0), cy = m_markY - (w ? w->y : 0);
-    const std::uint32_t ring = m_markRight ? 0x2060FF : 0xFF2020;
-    for (int dy = -kMarkerRadius - 1; dy <= kMarkerRadius + 1; ++dy) {
-      for (int dx = -kMarkerRadius - 1; dx <= kMarkerRadius + 1; ++dx) {
-        const int x = cx + dx, y = cy + dy, d2 = dx * dx + dy * dy;
-        if (x < 0 || y < 0 || x >= s->width || y >= s->height) continue;
-        const int outer = (kMarkerRadius + 1) * (kMarkerRadius + 1), inner = (kMarkerRadius - 2) * (kMarkerRadius - 2);
-        if (d2 <= outer && d2 >= inner) m_copy[static_cast<size_t>(y) * s->width + x] = d2 >= kMarkerRadius * kMarkerRadius ? 0xFFFFFF : ring;
+    const int outer = (kMarkerRadius + 1) * (kMarkerRadius + 1), inner = (kMarkerRadius - 2) * (kMarkerRadius - 2);
+    for (const Mark& m : m_marks) {
+      if (m.window != id) continue;
+      // A ring with a white rim, so that it shows on the white field and on the creatures.
+      const int cx = m.x - (w ? w->x : 0), cy = m.y - (w ? w->y : 0);
+      const std::uint32_t ring = m.right ? 0x2060FF : 0xFF2020;
+      for (int dy = -kMarkerRadius - 1; dy <= kMarkerRadius + 1; ++dy) {
+        for (int dx = -kMarkerRadius - 1; dx <= kMarkerRadius + 1; ++dx) {
+          const int x = cx + dx, y = cy + dy, d2 = dx * dx + dy * dy;
+          if (x < 0 || y < 0 || x >= s->width || y >= s->height || d2 > outer || d2 < inner) continue;
+          m_copy[static_cast<size_t>(y) * static_cast<size_t>(s->width) + static_cast<size_t>(x)] =
+              d2 >= kMarkerRadius * kMarkerRadius ? 0xFFFFFF : ring;
+        }
       }
     }
     m_screen.present(s->id, m_copy.data(), s->width, s->height);
+  }
+
+  std::uint64_t nextMarkEnd() const {
+    std::uint64_t end = UINT64_MAX;
+    for (const Mark& m : m_marks) end = std::min(end, m.until);
+    return end;
   }
 
   fw::Backend& m_screen;
@@ -213,11 +242,7 @@ class Viewer : public fw::headless::HeadlessBackend {
   std::map<fw::WindowId, Shown> m_shown;
   std::vector<std::uint32_t> m_copy;
   bool m_stopped = false;
-  int m_markX = 0;
-  int m_markY = 0;
-  bool m_markRight = false;
-  std::uint64_t m_markUntil = 0;
-  fw::WindowId m_markWindow = 0;
+  std::vector<Mark> m_marks;  // the clicks of the last moment
 };
 
 }  // namespace
