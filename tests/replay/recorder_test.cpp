@@ -35,7 +35,8 @@ lab::Script Parse(const std::string& text) {
 }
 
 // At 00:41:22 the world clears by itself, without food, at count 962; clicks off the field
-// leave it alone. The second game is fed, and its board is emptied before it is closed.
+// leave it alone. The second game is fed, and its board, opened again by Enter, is emptied
+// before it is closed.
 const char* kSession =
     "clock 00:41:22\n"
     "start\n"
@@ -52,6 +53,8 @@ const char* kSession =
     "right 150 150\n"
     "tick 40\n"
     "score\n"
+    "press 1062\n"
+    "key enter\n"  // the board closes and opens again
     "press 1002\n"
     "press 2\n"
     "tick 5\n";
@@ -106,6 +109,13 @@ TEST_F(Recording, ReplaysToTheSameWorldEveryTick) {
   EXPECT_EQ(again.result.totalTicks, original.result.totalTicks);
   EXPECT_FALSE(original.trace.empty());
   EXPECT_TRUE(again.trace == original.trace) << "the replay's world differs from the recorded game's";
+}
+
+TEST_F(Recording, WritesTheBoardsButtonsAndTheNameAsPressed) {
+  for (const char* part : {"# clear at count 962\npress 1062\ntype \\s\\#1 \\\\o/ tester\npress 1061\n# entered 0961  #1 \\o/ tester\npress 2\n",
+                           "score\npress 1062\nkey enter\npress 1002\npress 2\n", "clock 07:00:01\nstart\n"})
+    EXPECT_NE(recorded.find(part), std::string::npos) << "no\n" << part << "in\n" << recorded;
+  EXPECT_EQ(recorded.substr(recorded.size() - 6), "# end\n");
 }
 
 TEST_F(Recording, VerifiesAsACompleteGameWithItsClearAndEntry) {
