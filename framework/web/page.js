@@ -151,7 +151,9 @@ var Module = (function () {
   desktop.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   desktop.addEventListener('mousedown', function (e) {
     if (windowOf(e.target)) e.preventDefault();
-    if (document.activeElement !== ime) desktop.focus({preventScroll: true});
+    // Keys go to the text field while an edit takes text, else to the desktop.
+    var wanted = textWindow ? ime : desktop;
+    if (document.activeElement !== wanted) wanted.focus({preventScroll: true});
   });
 
   desktop.addEventListener('wheel', function (e) {
@@ -181,7 +183,8 @@ var Module = (function () {
     push(modifiers(e, {type: down ? KEYDOWN : KEYUP, window: w, key: vk}));
     // Typed characters go on to the text field; the browser keeps its shortcuts.
     var typing = document.activeElement === ime && e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey;
-    if (!typing && !e.ctrlKey && !e.metaKey) e.preventDefault();
+    var browserKey = e.ctrlKey || e.metaKey || (vk >= 0x70 && vk <= 0x7B);  // F5, F11, F12...
+    if (!typing && !browserKey) e.preventDefault();
   }
 
   desktop.addEventListener('keydown', function (e) { onKey(e, true); });
@@ -421,7 +424,7 @@ var Module = (function () {
     wake: wake,
     ended: function () {
       boardOut();
-      desktop.style.display = 'none';
+      desktop.style.visibility = 'hidden';
       document.getElementById('ended').style.display = 'flex';
     },
   };

@@ -102,6 +102,18 @@ try {
   check('the first frame equals the native lab\'s, pixel for pixel',
         (await differences(main.id, readFileSync(join(firstDir, 'first.png')))) === 0,
         `${await differences(main.id, readFileSync(join(firstDir, 'first.png')))} pixels differ`);
+  // Tab moves the focus (its mark shows elsewhere), Shift+Tab brings it back: the first frame again.
+  const firstPng = readFileSync(join(firstDir, 'first.png'));
+  await page.keyboard.press('Tab');
+  await page.waitForFunction((id) => window.poterin.windows()[0].frames > 1, {}, main.id);
+  const tabbed = await differences(main.id, firstPng);
+  const framesBefore = (await windows())[0].frames;
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.waitForFunction((n) => window.poterin.windows()[0].frames > n, {}, framesBefore);
+  check('Tab and Shift+Tab walk the dialog\'s focus', tabbed > 0 && (await differences(main.id, firstPng)) === 0,
+        `${tabbed} pixels changed by Tab`);
   check('the page title is the main dialog\'s caption', (await page.title()) === 'ぽてりん Ver.1.0', await page.title());
 
   // ---- Start, the tick, food where clicked ----------------------------------------------------
@@ -298,6 +310,11 @@ try {
   await load(join(nativeBoardDir, 'seiseki.sco'));
   await page.waitForFunction((b) => window.localStorage.getItem('poterin/seiseki.sco') === b, {}, nativeBoard.toString('base64'));
   check('a board from the native game loads through the page button and is kept', true);
+
+  // 終了 ends the game; the page says so and offers to start again.
+  await clickControl(ids.IDOK);
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
+  check('終了 ends the game and the page says so', (await windows()).length === 0);
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
 } catch (err) {
