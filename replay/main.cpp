@@ -97,14 +97,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string text;
-  if (options.mode == replay::ProgramOptions::Mode::Play && !ReadText(options.play, &text)) {
-    std::fprintf(stderr, "%s: cannot read %s\n", me, options.play.c_str());
-    return 2;
+  // A recording to watch is read whole before any window opens.
+  lab::Script script;
+  if (options.mode == replay::ProgramOptions::Mode::Play) {
+    std::string text;
+    if (!ReadText(options.play, &text)) {
+      std::fprintf(stderr, "%s: cannot read %s\n", me, options.play.c_str());
+      return 2;
+    }
+    if (!replay::ParsePlayable(text, options.play, me, &script)) return 2;
   }
   std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me);
   if (!display) return 1;
-  if (options.mode == replay::ProgramOptions::Mode::Play)
-    return replay::PlayOnScreen(text, options.play, options.speed, *display, me);
+  if (options.mode == replay::ProgramOptions::Mode::Play) return replay::PlayOnScreen(script, options.speed, *display, me);
   return RunGame(options, *display, start, me);
 }

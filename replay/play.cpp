@@ -247,13 +247,22 @@ class Viewer : public fw::headless::HeadlessBackend {
 
 }  // namespace
 
-int PlayOnScreen(const std::string& text, const std::string& name, double speed, fw::Backend& screen, const char* me) {
-  lab::Script script;
+bool ParsePlayable(const std::string& text, const std::string& name, const char* me, lab::Script* script) {
   std::string error;
-  if (!lab::ParseScript(text, &script, &error)) {
+  if (lab::ParseScript(text, script, &error)) return true;
+  // A recording cut short (a crash) may end in half a line: it plays up to the last whole one.
+  const size_t lastNewline = text.rfind('\n');
+  std::string ignored;
+  if (text.empty() || text.back() == '\n' || lastNewline == std::string::npos ||
+      !lab::ParseScript(text.substr(0, lastNewline + 1), script, &ignored)) {
     std::fprintf(stderr, "%s: %s: %s\n", me, name.c_str(), error.c_str());
-    return 2;
+    return false;
   }
+  std::fprintf(stderr, "%s: %s ends in half a line; it plays up to the last whole one\n", me, name.c_str());
+  return true;
+}
+
+int PlayOnScreen(const lab::Script& script, double speed, fw::Backend& screen, const char* me) {
   int width = 0, height = 0;
   screen.screenSize(&width, &height);
   Viewer viewer(screen, speed, width, height);

@@ -9,10 +9,15 @@
 #include <string>
 
 #include "framework/backend.h"
+#include "lab/script.h"
 
 namespace replay {
 
-// Plays script text on screen; returns the exit status. Messages name the program me.
-int PlayOnScreen(const std::string& text, const std::string& name, double speed, fw::Backend& screen, const char* me);
+// Reads the script text of file name, saying on stderr what is wrong when it is none; a
+// recording cut inside its last line plays up to the line before.
+bool ParsePlayable(const std::string& text, const std::string& name, const char* me, lab::Script* script);
+
+// Plays script on screen; returns the exit status. Messages name the program me.
+int PlayOnScreen(const lab::Script& script, double speed, fw::Backend& screen, const char* me);
 
 }  // namespace replay

@@ -33,6 +33,14 @@ for args in "--bogus" "extra" "--speed 0" "--record" "--record a --play b" "--he
 done
 run --play /nonexistent/game.txt
 [[ $status == 2 && $err == *"cannot read /nonexistent/game.txt"* ]] || fail "--play of a missing file: $status, $err"
+printf 'clock 00:41:22\nstart\njump 3\n' >"$tmp.bad"
+run --play "$tmp.bad"
+[[ $status == 2 && $err == *"line 3: unknown command"* ]] || fail "--play of a bad script: $status, $err"
+printf 'clock 00:41:22\nstart\ntick 5\nlef' >"$tmp.cut"
+run --play "$tmp.cut"
+# Cut in its last line it is playable: the program goes on to the display, which is not there.
+[[ $status == 1 && $err == *"ends in half a line"* && $err == *"no display"* ]] || fail "--play of a cut recording: $status, $err"
+rm -f "$tmp.bad" "$tmp.cut"
 POTERIN_CLOCK=25:00:00 run
 [[ $status == 2 && $err == *"POTERIN_CLOCK wants a time of day HH:MM:SS"* ]] || fail "a bad POTERIN_CLOCK: $status, $err"
 
