@@ -13,11 +13,6 @@ namespace fw {
 
 namespace {
 
-std::uint32_t ToPixel(COLORREF c) {
-  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
-         (static_cast<std::uint32_t>(GetGValue(c)) << 8) | static_cast<std::uint32_t>(GetBValue(c));
-}
-
 COLORREF ToColorRef(std::uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
 // The clip rectangle in logical coordinates.
@@ -215,14 +210,6 @@ Surface WholeImage(PixelImage& image) {
   s.height = image.height;
   s.clip = CRect(0, 0, image.width, image.height);
   return s;
-}
-
-bool SetPixel(const Surface& s, int x, int y, COLORREF color) {
-  int bx = x + s.originX;
-  int by = y + s.originY;
-  if (!s.clip.PtInRect(CPoint(bx, by))) return false;
-  s.pixels[static_cast<std::ptrdiff_t>(by) * s.stride + bx] = ToPixel(color);
-  return true;
 }
 
 COLORREF GetPixel(const Surface& s, int x, int y) {

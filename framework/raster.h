@@ -30,7 +30,18 @@ Surface WholeImage(PixelImage& image);
 
 // Colours are COLORREF (0x00BBGGRR) in and out and 0x00RRGGBB in the buffer; the top byte of a
 // COLORREF is ignored. Rectangles are half-open (right and bottom excluded).
-bool SetPixel(const Surface& s, int x, int y, COLORREF color);  // false (and ignored) outside the clip
+inline std::uint32_t ToPixel(COLORREF c) {
+  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
+         static_cast<std::uint32_t>(GetBValue(c));
+}
+// False (and nothing drawn) outside the clip. Inline: ClearDisplays whitens a field pixel by pixel.
+inline bool SetPixel(const Surface& s, int x, int y, COLORREF color) {
+  const int bx = x + s.originX;
+  const int by = y + s.originY;
+  if (!s.clip.PtInRect(CPoint(bx, by))) return false;
+  s.pixels[static_cast<std::ptrdiff_t>(by) * s.stride + bx] = ToPixel(color);
+  return true;
+}
 COLORREF GetPixel(const Surface& s, int x, int y);  // kInvalidColor outside the clip
 void FillRect(const Surface& s, const CRect& r, COLORREF color);
 // Opaque copy of w x h pixels from src (at sx, sy) to dst (at x, y). A pixel is copied only
