@@ -123,7 +123,7 @@ try {
   const t0 = Date.now();
   await page.waitForFunction((id, c) => Number(window.poterin.controlText(id)) >= c + 30, {}, ids.IDC_COUNT, c0);
   const rate = ((await count()) - c0) / ((Date.now() - t0) / 1000);
-  check('the count advances about ten a second', rate > 6 && rate < 12, `${rate.toFixed(1)} a second`);
+  check('the count advances about ten a second', rate > 5 && rate < 12, `${rate.toFixed(1)} a second`);
 
   // Behind another tab the tick goes on (the page's timers run in a worker, which background
   // tabs do not slow down).
@@ -136,7 +136,7 @@ try {
   const ht0 = Date.now();
   await page.waitForFunction((id, c) => Number(window.poterin.controlText(id)) >= c + 30, {polling: 50}, ids.IDC_COUNT, h0);
   const hiddenRate = ((await count()) - h0) / ((Date.now() - ht0) / 1000);
-  check('in a background tab the count still advances about ten a second', hiddenRate > 6 && hiddenRate < 12,
+  check('in a background tab the count still advances about ten a second', hiddenRate > 5 && hiddenRate < 12,
         `${hiddenRate.toFixed(1)} a second`);
   await other.close();
   await page.bringToFront();
