@@ -1,14 +1,14 @@
-// Fonts through fontconfig and FreeType, rendered one bit deep (framework/glyph_font.h draws
+// Fonts found through the platform layer and drawn by FreeType, rendered one bit deep (framework/glyph_font.h draws
 // them). Fonts live for the whole run and are shared by every thread; FreeType itself is only
 // touched under one lock.
 #include "framework/glyph_font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,25 +17,26 @@
 #include <utility>
 #include <vector>
 
+#include "framework/platform/platform.h"
+
 namespace fw {
 
 namespace {
 
 // Everything the fonts share, made on first use and taken down at exit in order: the fonts,
-// then FreeType, then fontconfig, whose loaded configuration would otherwise outlive us.
+// then FreeType, then the finder, whose answers the fonts hold.
 struct Engine {
-  Engine() {
-    if (FcInit()) config = FcConfigGetCurrent();
+  Engine() : finder(platform::OpenFontFinder()) {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
   ~Engine() {
     fonts.clear();
     if (library != nullptr) FT_Done_FreeType(library);
-    if (config != nullptr) FcFini();
+    finder.reset();
   }
-  std::mutex mutex;  // guards FreeType, every face and every fontconfig call
+  std::mutex mutex;  // guards FreeType, every face and every call of the finder
   FT_Library library = nullptr;
-  FcConfig* config = nullptr;
+  std::unique_ptr<platform::FontFinder> finder;
   std::mutex fontsMutex;
   std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts;  // by face name and size
 };
@@ -45,13 +46,11 @@ Engine& TheEngine() {
   return engine;
 }
 
-// A font file that fontconfig offered, and what it covers.
+// A font file the finder offered, its bytes once opened, and its face.
 struct FaceSource {
-  std::string family;
-  std::string file;
-  int index = 0;
-  FcCharSet* charset = nullptr;  // owned (a copy)
-  FT_Face face = nullptr;        // opened on first use
+  platform::FontFile file;
+  std::vector<unsigned char> bytes;  // FreeType reads the face from here
+  FT_Face face = nullptr;            // opened on first use
 };
 
 // The family that stands in for a face name of the original dialogs.
@@ -74,48 +73,24 @@ std::string Substitute(const std::string& faceName) {
 // Fonts for a family, best first, Japanese coverage preferred. Call with the engine locked.
 std::vector<FaceSource> FindSources(const std::string& family) {
   std::vector<FaceSource> sources;
-  FcConfig* config = TheEngine().config;
-  if (config == nullptr) return sources;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcLangSet* langs = FcLangSetCreate();
-  FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-  FcPatternAddLangSet(pattern, FC_LANG, langs);
-  FcLangSetDestroy(langs);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  // Trimmed: a font that covers nothing the ones before it cover is of no use as a fallback.
-  FcFontSet* set = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-  if (set != nullptr) {
-    for (int i = 0; i < set->nfont; ++i) {
-      FcPattern* font = set->fonts[i];
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-      FaceSource source;
-      source.file = reinterpret_cast<const char*>(file);
-      FcPatternGetInteger(font, FC_INDEX, 0, &source.index);
-      FcCharSet* charset = nullptr;
-      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch) {
-        source.charset = FcCharSetCopy(charset);
-      }
-      bool named = false;
-      FcChar8* name = nullptr;
-      for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
-        if (n == 0) source.family = reinterpret_cast<const char*>(name);
-        named = named || family == reinterpret_cast<const char*>(name);
-      }
-      // The family asked for comes first when it is installed, whatever else ranks higher.
-      if (named) {
-        sources.insert(sources.begin(), std::move(source));
-      } else {
-        sources.push_back(std::move(source));
-      }
-    }
-    FcFontSetDestroy(set);
+  for (platform::FontFile& file : TheEngine().finder->find(family)) {
+    FaceSource source;
+    source.file = std::move(file);
+    sources.push_back(std::move(source));
   }
-  FcPatternDestroy(pattern);
   return sources;
+}
+
+// The whole of a file, read through the platform layer so that any path opens.
+bool ReadFontFile(const std::string& path, std::vector<unsigned char>* bytes) {
+  std::FILE* f = platform::OpenStream(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok && !bytes->empty();
 }
 
 class FreeTypeFont : public GlyphFont {
@@ -144,18 +119,19 @@ class FreeTypeFont : public GlyphFont {
     std::lock_guard<std::mutex> lock(engine_.mutex);
     for (FaceSource& source : sources_) {
       if (source.face != nullptr) FT_Done_Face(source.face);
-      if (source.charset != nullptr) FcCharSetDestroy(source.charset);
     }
   }
 
-  std::string family() const override { return sources_.empty() ? std::string() : sources_[0].family; }
+  std::string family() const override { return sources_.empty() ? std::string() : sources_[0].file.family; }
 
  private:
   // Call with the engine locked.
   FT_Face faceAt(std::size_t i) {
     FaceSource& source = sources_[i];
-    if (source.face == nullptr && engine_.library != nullptr) {
-      if (FT_New_Face(engine_.library, source.file.c_str(), source.index, &source.face) != 0) {
+    if (source.face == nullptr && engine_.library != nullptr &&
+        (!source.bytes.empty() || ReadFontFile(source.file.path, &source.bytes))) {
+      if (FT_New_Memory_Face(engine_.library, source.bytes.data(), static_cast<FT_Long>(source.bytes.size()),
+                             source.file.index, &source.face) != 0) {
         source.face = nullptr;
       } else if (FT_Set_Pixel_Sizes(source.face, 0, static_cast<FT_UInt>(pixelSize_)) != 0) {
         FT_Done_Face(source.face);
@@ -166,7 +142,7 @@ class FreeTypeFont : public GlyphFont {
   }
 
   // Renders c from the first font that has it: this font's own file, then the others that
-  // fontconfig offered for Japanese, so a missing glyph never shows as a box. Control
+  // the finder offered for Japanese, so a missing glyph never shows as a box. Control
   // characters take no space.
   Glyph render(char32_t c) override {
     Glyph glyph;
@@ -175,7 +151,7 @@ class FreeTypeFont : public GlyphFont {
     FT_Face face = nullptr;
     FT_UInt index = 0;
     for (std::size_t i = 0; i < sources_.size() && index == 0; ++i) {
-      if (i > 0 && (sources_[i].charset == nullptr || !FcCharSetHasChar(sources_[i].charset, c))) continue;
+      if (i > 0 && sources_[i].file.covers && !sources_[i].file.covers(c)) continue;
       face = faceAt(i);
       if (face != nullptr) index = FT_Get_Char_Index(face, c);
     }
@@ -229,23 +205,9 @@ const Font* Font::Get(const std::string& faceName, int pointSize) {
 }
 
 bool Font::JapaneseFontAvailable(std::string* hint) {
-  bool available = false;
-  {
-    Engine& engine = TheEngine();
-    std::lock_guard<std::mutex> locked(engine.mutex);
-    FcConfig* config = engine.config;
-    if (config != nullptr) {
-      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
-      FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-      FcFontSet* set = FcFontList(config, pattern, objects);
-      available = set != nullptr && set->nfont > 0;
-      if (set != nullptr) FcFontSetDestroy(set);
-      FcObjectSetDestroy(objects);
-      FcPatternDestroy(pattern);
-    }
-  }
-  if (!available && hint != nullptr) *hint = "install the Debian package fonts-ipafont-gothic";
-  return available;
+  Engine& engine = TheEngine();
+  std::lock_guard<std::mutex> locked(engine.mutex);
+  return engine.finder->hasJapanese(hint);
 }
 
 }  // namespace fw

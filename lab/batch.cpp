@@ -226,7 +226,7 @@ BatchResult RunBatch(const BatchOptions& options) {
         if (!options.emitDir.empty()) {
           char name[32];
           std::snprintf(name, sizeof name, "game-%06ld.txt", game);
-          path = (std::filesystem::path(options.emitDir) / name).string();
+          path = (std::filesystem::u8path(options.emitDir) / name).u8string();
         }
         WriteOutput(path, FormatScript(script), &error);
       }

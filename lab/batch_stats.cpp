@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "app/game_dlg.h"
@@ -213,7 +214,8 @@ bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* 
     if (c.size() != kColumnCount) return fail("expected " + std::to_string(kColumnCount) + " columns");
     GameRow r;
     long cleared = 0, count = 0;
-    const long kBig = 1L << 50;
+    // 2^50, or as far as a long goes where it has 32 bits (Windows).
+    const long kBig = static_cast<long>(std::min<long long>(1LL << 50, std::numeric_limits<long>::max()));
     if (!ParseLong(c[0], 0, kBig, &r.game)) return fail("bad game index");
     if (!ParseLong(c[1], 0, 86399, &r.seed)) return fail("bad seed");
     if (c[2] != ClockText(r.seed)) return fail("the clock does not match the seed");

@@ -100,6 +100,9 @@ int Main(int argc, char** argv) {
   app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", std::string("poterin-lab ") + POTERIN_VERSION, "Print the version and exit");
   app.require_subcommand(1);
+  // A path that starts with "/" is a path, on Windows too (CLI11 would take it for an option
+  // there); subcommands made after this inherit it.
+  app.allow_windows_style_options(false);
 
   app.footer(ScriptHelp());
 

@@ -1,4 +1,15 @@
 // poterin-lab: the game without a display, for replays, traces, screenshots and experiments.
+#include <string>
+#include <vector>
+
+#include "framework/platform/platform.h"
 #include "lab/cli.h"
 
-int main(int argc, char** argv) { return lab::Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The arguments as UTF-8 whatever the system gives (on Windows, its ANSI code page).
+  std::vector<std::string> args = fw::platform::Arguments(argc, argv);
+  std::vector<char*> utf8;
+  for (std::string& a : args) utf8.push_back(&a[0]);
+  utf8.push_back(nullptr);
+  return lab::Main(static_cast<int>(args.size()), utf8.data());
+}

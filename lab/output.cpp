@@ -51,8 +51,8 @@ bool OutputFile::open(const std::string& path, std::string* error) {
   // The file goes where a link points, and the link stays a link.
   m_target = platform::ResolvedPath(path.c_str());
   std::error_code ec;
-  const fs::file_status link = fs::symlink_status(m_target, ec);
-  const fs::file_status st = fs::status(m_target, ec);
+  const fs::file_status link = fs::symlink_status(fs::u8path(m_target), ec);
+  const fs::file_status st = fs::status(fs::u8path(m_target), ec);
   const bool exists = fs::exists(st);
   // A link to nothing yet (or to a pipe), a device or a FIFO cannot be replaced, only written.
   bool direct = fs::is_symlink(link) || (exists && !fs::is_regular_file(st));

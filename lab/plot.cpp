@@ -107,7 +107,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Extension(const std::string& path) { return Lower(std::filesystem::path(path).extension().string()); }
+std::string Extension(const std::string& path) { return Lower(std::filesystem::u8path(path).extension().u8string()); }
 
 // A policy name as it may stand in the title: it comes from a CSV, so only plain characters.
 std::string Plain(const std::string& s) {
@@ -118,7 +118,7 @@ std::string Plain(const std::string& s) {
 }
 
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = fw::platform::OpenStream(path.u8string().c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/headless/headless.h"
+#include "framework/platform/platform.h"
 
 namespace fw::headless {
 
@@ -46,7 +47,7 @@ bool EncodePng(const PixelImage& image, std::string* bytes) {
 bool SavePng(const PixelImage& image, const std::string& path) {
   std::string bytes;
   if (!EncodePng(image, &bytes)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = platform::OpenStream(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0) ok = false;
@@ -57,10 +58,17 @@ bool LoadPng(const std::string& path, PixelImage* image) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  std::FILE* f = platform::OpenStream(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  if (!png_image_begin_read_from_stdio(&png, f)) {
+    std::fclose(f);
+    return false;
+  }
   png.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+  const bool read = png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) != 0;
+  std::fclose(f);
+  if (!read) {
     png_image_free(&png);
     return false;
   }

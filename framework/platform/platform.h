@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,31 @@ std::FILE* OpenStream(const char* path, const char* mode);
 // Whether the stream is a terminal (progress lines are for people, not for logs).
 bool IsTerminal(std::FILE* stream);
 
+// ---- fonts ----------------------------------------------------------------------------------
+struct FontFile {
+  std::string family;
+  std::string path;
+  int index = 0;  // the face within a collection
+  // Whether the file has a glyph for a character; empty when only the face itself can tell.
+  // Valid while its finder lives.
+  std::function<bool(char32_t)> covers;
+};
+
+// Where the fonts are: the system's font configuration, or files beside the program.
+class FontFinder {
+ public:
+  virtual ~FontFinder() = default;
+  // Files for a family, best first: the family's own, then others that draw Japanese text.
+  virtual std::vector<FontFile> find(const std::string& family) = 0;
+  // Whether any font for Japanese text is there; if not, *hint says how to get one.
+  virtual bool hasJapanese(std::string* hint) = 0;
+};
+std::unique_ptr<FontFinder> OpenFontFinder();
+
 // ---- the process ----------------------------------------------------------------------------
+// The program's arguments as UTF-8 (on Windows from the wide command line, whatever the
+// ANSI code page).
+std::vector<std::string> Arguments(int argc, char** argv);
 // The name the program was started by, without folder (and without ".exe").
 std::string ProgramName();
 // The current local time.

@@ -1,5 +1,6 @@
 // The platform layer on POSIX systems (Linux first): the C library's calls, with descriptors
-// closed on exec, flock for locks, realpath, and a folder sync after a rename.
+// closed on exec, flock for locks, realpath, and folders that can be synced. Fonts come
+// through fontconfig (font_finder_fontconfig.cpp).
 #include "framework/platform/platform.h"
 
 #include <fcntl.h>
@@ -124,6 +125,8 @@ std::FILE* OpenStream(const char* path, const char* mode) { return std::fopen(pa
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 // ---- the process ----------------------------------------------------------------------------
+std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 std::string ProgramName() { return program_invocation_short_name; }
 
 std::tm LocalTime() {

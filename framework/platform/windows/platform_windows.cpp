@@ -1,0 +1,333 @@
+// The platform layer on Windows: UTF-8 paths become UTF-16 at this boundary and go to the
+// wide-character API, so any path works whatever the ANSI code page. Files are opened with
+// CreateFileW, sharing read, write and delete (a board open elsewhere can still be replaced),
+// and handed to the C runtime as descriptors. A rename replaces with MoveFileExW, written
+// through; there are no folders to sync, no symbolic links to resolve and no permission
+// bits beyond read-only. Fonts are the files beside the program (font_finder_beside.cpp).
+#include "framework/platform/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+namespace fw::platform {
+
+// ---- text at the boundary -------------------------------------------------------------------
+std::wstring Wide(const char* utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
+  wide.resize(static_cast<std::size_t>(n - 1));
+  return wide;
+}
+
+std::string Utf8(const wchar_t* wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &utf8[0], n, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(n - 1));
+  return utf8;
+}
+
+namespace {
+
+// errno for the last Windows error, as the C runtime would set it.
+int SetErrnoFromLastError() {
+  int e;
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: e = ENOENT; break;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY: e = ENOTDIR; break;
+    case ERROR_FILENAME_EXCED_RANGE: e = ENAMETOOLONG; break;
+    case ERROR_TOO_MANY_OPEN_FILES: e = EMFILE; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CURRENT_DIRECTORY: e = EACCES; break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: e = EEXIST; break;
+    case ERROR_INVALID_HANDLE: e = EBADF; break;
+    case ERROR_NOT_SAME_DEVICE: e = EXDEV; break;
+    case ERROR_SHARING_VIOLATION: e = EBUSY; break;
+    case ERROR_LOCK_VIOLATION: e = ENOLCK; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_NOT_ENOUGH_QUOTA: e = ENOSPC; break;
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE: e = EIO; break;
+    default: e = EINVAL; break;
+  }
+  errno = e;
+  return -1;
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// The byte the advisory lock covers: far past any end of file, since a Windows lock keeps
+// others from the bytes it covers, and the file itself must stay readable and writable.
+OVERLAPPED LockPlace() {
+  OVERLAPPED place{};
+  place.Offset = 0;
+  place.OffsetHigh = 0x7FFFFFFF;
+  return place;
+}
+
+std::string FolderOf(const std::wstring& path) {
+  const std::wstring::size_type slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::string() : Utf8(path.substr(0, slash).c_str());
+}
+
+std::wstring ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0) return std::wstring();
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::mt19937& Random() {
+  thread_local std::mt19937 random(std::random_device{}() ^ GetCurrentProcessId() ^ GetTickCount());
+  return random;
+}
+
+std::string RandomLetters(int n) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  std::string s;
+  for (int k = 0; k < n; ++k) s += kLetters[pick(Random())];
+  return s;
+}
+
+}  // namespace
+
+// ---- files by descriptor --------------------------------------------------------------------
+int Open(const char* path, int flags, int /*mode*/) {
+  DWORD access = 0;
+  switch (flags & (O_RDONLY | O_WRONLY | O_RDWR)) {
+    case O_WRONLY: access = GENERIC_WRITE; break;
+    case O_RDWR: access = GENERIC_READ | GENERIC_WRITE; break;
+    default: access = GENERIC_READ; break;
+  }
+  DWORD disposition = OPEN_EXISTING;
+  if (flags & O_CREAT) {
+    disposition = (flags & O_EXCL) ? CREATE_NEW : (flags & O_TRUNC) ? CREATE_ALWAYS : OPEN_ALWAYS;
+  } else if (flags & O_TRUNC) {
+    disposition = TRUNCATE_EXISTING;
+  }
+  const std::wstring wide = Wide(path);
+  HANDLE h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SetErrnoFromLastError();
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | ((flags & O_WRONLY) || (flags & O_RDWR) ? 0 : _O_RDONLY));
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+    return -1;
+  }
+  return fd;
+}
+
+long Read(int fd, void* buf, unsigned long n) {
+  return _read(fd, buf, static_cast<unsigned>(n > 0x40000000UL ? 0x40000000UL : n));
+}
+long Write(int fd, const void* buf, unsigned long n) {
+  return _write(fd, buf, static_cast<unsigned>(n > 0x40000000UL ? 0x40000000UL : n));
+}
+int Close(int fd) { return _close(fd); }
+
+int Sync(int fd) {
+  HANDLE h = HandleOf(fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  return FlushFileBuffers(h) ? 0 : SetErrnoFromLastError();
+}
+
+int Truncate(int fd, long length) {
+  const errno_t e = _chsize_s(fd, length);
+  if (e == 0) return 0;
+  errno = e;
+  return -1;
+}
+
+const int kOpenFolder = 0;
+
+int LockExclusive(int fd) {
+  OVERLAPPED place = LockPlace();
+  return LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) ? 0 : SetErrnoFromLastError();
+}
+
+int Unlock(int fd) {
+  OVERLAPPED place = LockPlace();
+  return UnlockFileEx(HandleOf(fd), 0, 1, 0, &place) ? 0 : SetErrnoFromLastError();
+}
+
+// ---- files by name --------------------------------------------------------------------------
+int Remove(const char* path) { return DeleteFileW(Wide(path).c_str()) ? 0 : SetErrnoFromLastError(); }
+
+int Rename(const char* from, const char* to) {
+  // A plain rename refuses an existing target; this replaces it in one step, and returns
+  // only when the move is on the disk.
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : SetErrnoFromLastError();
+}
+
+int CreateUnique(const char* target, std::string* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = std::string(target) + "." + RandomLetters(6);
+    const int fd = Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      *path = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+std::string ResolvedPath(const char* name) { return name; }
+
+void CopyPermissions(const char* from, const char* to) {
+  const DWORD attributes = GetFileAttributesW(Wide(from).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  SetFileAttributesW(Wide(to).c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
+}
+
+std::string CreateTempFolder(const std::string& prefix) {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) return "";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string folder = Utf8(temp) + prefix + RandomLetters(6);
+    if (CreateDirectoryW(Wide(folder.c_str()).c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return "";
+  }
+  return "";
+}
+
+bool IsQuotaExceeded(int /*osError*/) { return false; }  // comes as ENOSPC here
+
+// ---- stdio ----------------------------------------------------------------------------------
+std::FILE* OpenStream(const char* path, const char* mode) { return _wfopen(Wide(path).c_str(), Wide(mode).c_str()); }
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+// ---- the process ----------------------------------------------------------------------------
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < n; ++i) args.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+std::string ProgramName() {
+  const std::wstring path = ModulePath();
+  std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+  const std::wstring::size_type dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
+  return name.empty() ? std::string("poterin") : Utf8(name.c_str());
+}
+
+std::tm LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_s(&local, &now);
+  return local;
+}
+
+std::string ProgramFolder() { return FolderOf(ModulePath()); }
+
+int UsableCores() {
+  DWORD_PTR process = 0, system = 0;
+  int cores = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+    for (DWORD_PTR m = process; m != 0; m &= m - 1) ++cores;
+  }
+  return cores > 0 ? cores : 1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+  // One command line, each argument quoted the way the C runtime splits it again.
+  std::wstring line;
+  auto quote = [&line](const std::wstring& arg) {
+    line += L'"';
+    int slashes = 0;
+    for (wchar_t c : arg) {
+      if (c == L'\\') {
+        ++slashes;
+        continue;
+      }
+      line.append(static_cast<std::size_t>(c == L'"' ? slashes * 2 + 1 : slashes), L'\\');
+      slashes = 0;
+      line += c;
+    }
+    line.append(static_cast<std::size_t>(slashes * 2), L'\\');
+    line += L"\" ";
+  };
+  quote(Wide(program.c_str()));
+  for (const std::string& a : args) quote(Wide(a.c_str()));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul;
+  startup.hStdOutput = nul;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(Wide(program.c_str()).c_str(), &line[0], nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, Wide(dir.c_str()).c_str(), &startup, &process);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!started) return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  const BOOL known = GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return known ? static_cast<int>(code) : -1;
+}
+
+std::string FindProgram(const std::string& name) {
+  const wchar_t* env = _wgetenv(L"PATH");
+  const std::string path = env ? Utf8(env) : std::string();
+  std::string::size_type start = 0;
+  while (start <= path.size()) {
+    std::string::size_type end = path.find(';', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty()) continue;
+    const std::string candidate = dir + "\\" + name + ".exe";
+    const DWORD attributes = GetFileAttributesW(Wide(candidate.c_str()).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return candidate;
+  }
+  return "";
+}
+
+}  // namespace fw::platform
