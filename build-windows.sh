@@ -128,3 +128,27 @@ fi
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPOTERIN_WINDOWS_PREFIX="$prefix" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS="$tests" >/dev/null
 cmake --build "$out" -j"$jobs"
+
+# ---- the zip --------------------------------------------------------------------------------
+version=$(sed -n 's/^project(poterin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+name=poterin-$version-windows-x64
+stage=$out/zip/$name
+font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+rm -rf "$out/zip" "$out/$name.zip"
+mkdir -p "$stage/manual"
+x86_64-w64-mingw32-strip -o "$stage/poterin.exe" "$out/poterin.exe"
+x86_64-w64-mingw32-strip -o "$stage/poterin-lab.exe" "$out/poterin-lab.exe"
+# The font beside the programs (they look for it there), with its licence: the IPA-1
+# paragraph of Debian's copyright file, as plain text.
+cp "$font" "$stage/"
+awk '/^License: IPA-1$/ && blank { on = 1; next } on && /^$/ { exit } on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }
+     { blank = /^$/ }' /usr/share/doc/fonts-ipafont-gothic/copyright >"$stage/IPA_Font_License_Agreement_v1.0.txt"
+[[ -s $stage/IPA_Font_License_Agreement_v1.0.txt ]] || { echo "$script_name: no IPA font licence found" >&2; exit 1; }
+cp /usr/share/doc/fonts-ipafont-gothic/Readme_IPAfont00303.txt "$stage/"
+cp "$root/取り説.htm" "$stage/"
+cp "$root"/manual/*.png "$stage/manual/"
+# The project's licence, once it is in the tree.
+[[ -f $root/LICENSE ]] && cp "$root/LICENSE" "$stage/LICENSE.txt"
+# Names in UTF-8, so that 取り説.htm unpacks as itself.
+(cd "$out/zip" && LC_ALL=C.UTF-8 cmake -E tar cf "$out/$name.zip" --format=zip -- "$name")
+echo "$script_name: $out/$name.zip"

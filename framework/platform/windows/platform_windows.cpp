@@ -3,7 +3,9 @@
 // CreateFileW, sharing read, write and delete (a board open elsewhere can still be replaced),
 // and handed to the C runtime as descriptors. A rename replaces with MoveFileExW, written
 // through; there are no folders to sync, no symbolic links to resolve and no permission
-// bits beyond read-only. Fonts are the files beside the program (font_finder_beside.cpp).
+// bits beyond read-only. Standard output and error are binary, as on POSIX, so that what a
+// program prints (a CSV, a summary) is the same bytes on every system. Fonts are the files
+// beside the program (font_finder_beside.cpp).
 #include "framework/platform/platform.h"
 
 #include <fcntl.h>
@@ -73,6 +75,12 @@ int SetErrnoFromLastError() {
   errno = e;
   return -1;
 }
+
+const bool kBinaryStdio = [] {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return true;
+}();
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 

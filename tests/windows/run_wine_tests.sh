@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, against the native build:
+#  1. windows_tests.exe: CP932 against Windows' own code page 932, the files on the Windows API
+#     (replacing an existing board, failed saves that leave the old one, Japanese paths, locks);
+#  2. poterin-lab.exe on every committed script in tests/lab/scripts: traces and screenshots
+#     identical, byte for byte, to the native lab's; a score entry with a Japanese name gives
+#     the same "seiseki.sco" bytes, first on a new board and then replacing it with a second
+#     entry; the lab unpacked from the zip into an empty folder plays the same;
+#  3. the real window on a private X server: poterin.exe starts, its main dialog is the native
+#     first frame pixel for pixel, Start makes the count advance, a click in the field feeds,
+#     and 終了 ends it with status 0.
+# Wine runs in a prefix of its own in the Windows build folder, made once (its first start is
+# slow), and quiet (WINEDEBUG=-all). Every wait is for a condition, with a generous limit.
+# Usage: run_wine_tests.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
+set -euo pipefail
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_BUILD_DIR" >&2
+  exit 2
+fi
+native=$(realpath "$1")
+windows=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+me=run_wine_tests
+# shellcheck source=tests/smoke/x_session.sh
+source "$root/tests/smoke/x_session.sh"
+require_tools wine wineserver Xvfb xdotool import convert compare unzip
+
+export WINEPREFIX=$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_cleanup() {
+  cleanup
+  wineserver -k 2>/dev/null || true
+}
+trap wine_cleanup EXIT
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "$me: making the Wine prefix (once)"
+  env -u DISPLAY wineboot --init >/dev/null 2>&1 || true
+  wineserver -w
+  [[ -f $WINEPREFIX/system.reg ]] || fail "wineboot made no prefix in $WINEPREFIX"
+fi
+
+passed=0
+pass() {
+  echo "$me: ok: $*"
+  passed=$((passed + 1))
+}
+
+# ---- 1. the Windows test program ------------------------------------------------------------
+(cd "$windows/tests/windows" && wine ./windows_tests.exe --gtest_brief=1) || fail "windows_tests.exe failed"
+pass "windows_tests.exe"
+
+# ---- 2. the lab, native and under Wine -------------------------------------------------------
+# same_files A B WHAT: A and B are the same bytes.
+same_files() {
+  cmp -s "$1" "$2" || fail "$3: the Windows build's $(basename "$2") differs from the native one"
+}
+
+# play LAB DIR SCRIPT ARGS...: runs a lab script in DIR (made if need be), stdout to DIR/out.
+play() {
+  local lab=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  if [[ $lab == *.exe ]]; then
+    (cd "$dir" && wine "$lab" run "$@" >out 2>err) || { cat "$dir/err" >&2; fail "$lab run $*"; }
+  else
+    (cd "$dir" && "$lab" run "$@" >out 2>err) || { cat "$dir/err" >&2; fail "$lab run $*"; }
+  fi
+}
+
+for script in "$root"/tests/lab/scripts/*.txt; do
+  name=$(basename "$script" .txt)
+  args=("$script" --trace trace.jsonl --shot 1:first.png --shot 100:t100.png)
+  play "$native/poterin-lab" "$tmp/lab/$name/native" "${args[@]}"
+  play "$windows/poterin-lab.exe" "$tmp/lab/$name/windows" "${args[@]}"
+  for f in out trace.jsonl first.png t100.png; do same_files "$tmp/lab/$name/native/$f" "$tmp/lab/$name/windows/$f" "$name"; done
+  pass "$name: trace and shots identical"
+done
+
+# A cleared game with a name typed in: the board, new and then replaced by a second entry.
+{ echo "entry ぽてりん Wine"; cat "$root/tests/lab/scripts/full_game.txt"; } >"$tmp/entry1.txt"
+{ echo "entry 二回目の名前"; cat "$root/tests/lab/scripts/full_game.txt"; } >"$tmp/entry2.txt"
+for build in native windows; do
+  lab=$native/poterin-lab
+  [[ $build == windows ]] && lab=$windows/poterin-lab.exe
+  play "$lab" "$tmp/board/$build" "$tmp/entry1.txt"
+  cp "$tmp/board/$build/seiseki.sco" "$tmp/board/$build/first.sco"
+  play "$lab" "$tmp/board/$build" "$tmp/entry2.txt"
+done
+[[ -s $tmp/board/native/first.sco ]] || fail "the native lab wrote no board"
+same_files "$tmp/board/native/first.sco" "$tmp/board/windows/first.sco" "a new board"
+same_files "$tmp/board/native/seiseki.sco" "$tmp/board/windows/seiseki.sco" "a replaced board"
+cmp -s "$tmp/board/windows/first.sco" "$tmp/board/windows/seiseki.sco" && fail "the second entry did not replace the board"
+ls "$tmp/board/windows" | grep -q '\.tmp$' && fail "a temporary file was left beside the board"
+pass "seiseki.sco: same bytes, new and replaced"
+
+# The zip as a user gets it, unpacked into an empty folder: the lab finds its font there.
+zip=$(ls "$windows"/poterin-*-windows-x64.zip 2>/dev/null | head -n 1)
+[[ -n $zip ]] || fail "no zip in $windows"
+mkdir -p "$tmp/unzipped"
+(cd "$tmp/unzipped" && unzip -q "$zip")
+unpacked=$(ls -d "$tmp"/unzipped/poterin-*-windows-x64)
+for f in poterin.exe poterin-lab.exe ipagp.ttf IPA_Font_License_Agreement_v1.0.txt 取り説.htm manual/running.png; do
+  [[ -f $unpacked/$f ]] || fail "the zip has no $f"
+done
+[[ ! -f $root/LICENSE || -f $unpacked/LICENSE.txt ]] || fail "the zip has no LICENSE.txt"
+ls "$unpacked" | grep -qi '\.dll$' && fail "the zip holds a DLL"
+play "$unpacked/poterin-lab.exe" "$tmp/fromzip" "$root/tests/lab/scripts/full_game.txt" --trace trace.jsonl --shot 100:t100.png
+same_files "$tmp/lab/full_game/native/trace.jsonl" "$tmp/fromzip/trace.jsonl" "the unpacked zip"
+same_files "$tmp/lab/full_game/native/t100.png" "$tmp/fromzip/t100.png" "the unpacked zip"
+pass "the unpacked zip plays the same"
+
+# ---- 3. the real window ----------------------------------------------------------------------
+# The native first frame: the main dialog before anything happens.
+echo "shot $tmp/first_frame.png" >"$tmp/first.txt"
+play "$native/poterin-lab" "$tmp/first" "$tmp/first.txt"
+
+# Wine's desktop process outlives the programs that started it, and the lab's started it
+# without a display: a fresh one has to start on this server.
+wineserver -k 2>/dev/null || true
+wineserver -w
+start_server 1024 768
+# SDL's video driver on Windows is its own, whatever start_game asks of a Linux SDL.
+cat >"$tmp/poterin-wine" <<WRAPPER
+#!/bin/sh
+exec env -u SDL_VIDEODRIVER wine "$unpacked/poterin.exe"
+WRAPPER
+chmod +x "$tmp/poterin-wine"
+start_game "$tmp/poterin-wine"
+
+window=""
+find_window() {
+  window=$(xdotool search --onlyvisible --name "ぽてりん" 2>/dev/null | head -n 1)
+  [[ -n $window ]]
+}
+wait_for 60 find_window || fail "no window of poterin.exe appeared under Wine"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[[ ${WIDTH}x$HEIGHT == $(identify -format %wx%h "$tmp/first_frame.png") ]] ||
+  fail "the window is ${WIDTH}x$HEIGHT, not the size of the native first frame"
+
+# grab FILE: the window's rectangle of the screen.
+grab() { import -window root "$tmp/screen.png" && convert "$tmp/screen.png" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$1"; }
+# differs A B [GEOMETRY]: the two pictures (or that part of them) differ in some pixel.
+differs() {
+  local a=$1 b=$2
+  if [[ -n ${3:-} ]]; then
+    convert "$1" -crop "$3" +repage "$tmp/a.png" && convert "$2" -crop "$3" +repage "$tmp/b.png"
+    a=$tmp/a.png b=$tmp/b.png
+  fi
+  local n
+  n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+  [[ $n =~ ^[0-9]+$ ]] && ((n > 0))
+}
+matches_first_frame() { grab "$tmp/window.png" && ! differs "$tmp/window.png" "$tmp/first_frame.png"; }
+wait_for 60 matches_first_frame || fail "the main dialog under Wine is not the native first frame (see $tmp/window.png)"
+pass "the window under Wine is the native first frame, pixel for pixel"
+
+# Window-relative points: the client area starts at (3, 22); スタート, 終了 and the COUNT box
+# sit below the field; the field's client area starts at client (20, 20).
+readonly start_x=53 start_y=451 exit_x=125 exit_y=452 count_box=56x26+255+443
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
+click "$start_x" "$start_y"
+grab "$tmp/started.png"
+count_moves() { grab "$tmp/now.png" && differs "$tmp/started.png" "$tmp/now.png" "$count_box"; }
+wait_for 30 count_moves || fail "the count did not advance after スタート"
+pass "スタート starts the game: the count advances"
+
+# A left click in an empty corner of the field puts plain food there, drawn at once.
+field_point=(3+20+290 22+20+290)
+fx=$((field_point[0])) fy=$((field_point[1]))
+grab "$tmp/before_food.png"
+click "$fx" "$fy"
+food_drawn() { grab "$tmp/after_food.png" && differs "$tmp/before_food.png" "$tmp/after_food.png" "9x9+$((fx - 4))+$((fy - 4))"; }
+wait_for 30 food_drawn || fail "a click in the field drew no food"
+pass "a click in the field feeds"
+
+click "$exit_x" "$exit_y"
+exited() { ! kill -0 "$game_pid" 2>/dev/null; }
+wait_for 30 exited || fail "poterin.exe still runs 30 s after 終了"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+((status == 0)) || fail "poterin.exe ended with status $status after 終了"
+pass "終了 ends poterin.exe with status 0"
+
+echo "$me: all $passed checks passed"
