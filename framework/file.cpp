@@ -474,6 +474,8 @@ void Swap(const std::string& target, const Content& content) {
     content.WriteTo(out);
     out.Flush();
     out.Close();
+    // Done with the old file before it is replaced: Windows replaces no file that is open.
+    if (content.rest) content.rest->Close();
     platform::CopyPermissions(target.c_str(), temp.c_str());
     CFile::Rename(temp.c_str(), target.c_str());
   } catch (const CFileException&) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -35,10 +36,13 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::fclose(f);
 }
 
-bool Exists(const std::string& path) {
-  std::FILE* f = platform::OpenStream(path.c_str(), "rb");
-  if (f) std::fclose(f);
-  return f != nullptr;
+// ReplaceFile, failing the test with the file message instead of throwing.
+void Replace(const std::string& path, const std::string& bytes) {
+  try {
+    fw::ReplaceFile(path.c_str(), bytes.data(), static_cast<UINT>(bytes.size()));
+  } catch (const CFileException& e) {
+    ADD_FAILURE() << "the save failed: " << static_cast<LPCTSTR>(e.GetErrorMessage()) << " (errno " << e.m_lOsError << ")";
+  }
 }
 
 // A folder of its own, named in Japanese, so that every call goes through the wide API.
@@ -50,22 +54,33 @@ class WindowsFiles : public ::testing::Test {
     board_ = root_ + "\\成績 seiseki.sco";
   }
   void TearDown() override {
-    for (const char* name : {"\\成績 seiseki.sco", "\\成績 seiseki.sco.tmp", "\\lock"}) {
+    for (const char* name : {"\\成績 seiseki.sco", "\\成績 seiseki.sco.lock", "\\lock"}) {
       const std::string path = root_ + name;
       wincalls::SetReadOnly(path, false);
       platform::Remove(path.c_str());
     }
     wincalls::RemoveFolder(root_);
   }
+  // The names of the temporary files a save left in the folder.
+  std::string TempFiles() const {
+    std::string names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(std::filesystem::u8path(root_), error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = it->path().filename().u8string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) names += name + " ";
+    }
+    return names;
+  }
   std::string root_, board_;
 };
 
 TEST_F(WindowsFiles, ReplaceFileReplacesABoardThatIsThere) {
-  fw::ReplaceFile(board_.c_str(), "first", 5);
+  Replace(board_, "first");
   EXPECT_EQ(ReadAll(board_), "first");
-  fw::ReplaceFile(board_.c_str(), "second board", 12);
+  Replace(board_, "second board");
   EXPECT_EQ(ReadAll(board_), "second board");
-  EXPECT_FALSE(Exists(board_ + ".tmp"));
+  EXPECT_EQ(TempFiles(), "");
 }
 
 // Another program holding the board open, sharing reads only, as most programs open files:
@@ -82,7 +97,7 @@ TEST_F(WindowsFiles, ABoardHeldOpenByAnotherProgramStaysAsItWas) {
   }
   wincalls::CloseHandle(other);
   EXPECT_EQ(ReadAll(board_), "old board");
-  EXPECT_FALSE(Exists(board_ + ".tmp"));
+  EXPECT_EQ(TempFiles(), "");
 }
 
 // The real file layer, failing the chosen call.
@@ -128,7 +143,7 @@ TEST_F(WindowsFiles, AFailedSaveLeavesTheOldBoardAndNoTemporaryFile) {
     EXPECT_THROW(fw::ReplaceFile(board_.c_str(), "new board", 9), CFileException) << c.what;
     fw::SetFileSystem(old);
     EXPECT_EQ(ReadAll(board_), "old board") << c.what;
-    EXPECT_FALSE(Exists(board_ + ".tmp")) << c.what;
+    EXPECT_EQ(TempFiles(), "") << c.what;
   }
 }
 

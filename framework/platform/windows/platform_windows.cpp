@@ -178,10 +178,39 @@ int Truncate(int fd, long length) {
 }
 
 const int kOpenFolder = 0;
+const int kOpenNoWait = 0;  // opening a file never waits for another end here
+
+int Describe(int fd, FileKind* kind, unsigned long long* size) {
+  HANDLE h = HandleOf(fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  *size = 0;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    *kind = FileKind::Other;  // a console, a pipe, a device
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return SetErrnoFromLastError();
+  *kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
+  *size = static_cast<unsigned long long>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  return 0;
+}
 
 int LockExclusive(int fd) {
   OVERLAPPED place = LockPlace();
   return LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) ? 0 : SetErrnoFromLastError();
+}
+
+int TryLockExclusive(int fd) {
+  OVERLAPPED place = LockPlace();
+  if (LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) return 0;
+  if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return SetErrnoFromLastError();
 }
 
 int Unlock(int fd) {
@@ -200,9 +229,13 @@ int Rename(const char* from, const char* to) {
              : SetErrnoFromLastError();
 }
 
+std::string UniqueName(const char* target, const char* ending) {
+  return std::string(target) + "." + RandomLetters(6) + ending;
+}
+
 int CreateUnique(const char* target, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = std::string(target) + "." + RandomLetters(6);
+    const std::string name = UniqueName(target, "");
     const int fd = Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       *path = name;
