@@ -128,12 +128,14 @@ fi
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPOTERIN_WINDOWS_PREFIX="$prefix" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS="$tests" >/dev/null
 cmake --build "$out" -j"$jobs"
+# The programs find their font beside them, in the build folder as in the zip.
+font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+cp -u "$font" "$out/"
 
 # ---- the zip --------------------------------------------------------------------------------
 version=$(sed -n 's/^project(poterin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 name=poterin-$version-windows-x64
 stage=$out/zip/$name
-font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
 rm -rf "$out/zip" "$out/$name.zip"
 mkdir -p "$stage/manual"
 x86_64-w64-mingw32-strip -o "$stage/poterin.exe" "$out/poterin.exe"

@@ -8,12 +8,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
   cat <<'USAGE'
-usage: ./run.sh [--web] [--help]
+usage: ./run.sh [--web] [--windows] [--help]
 Installs what is missing (Debian packages, through sudo when not root), builds the game and
 its headless lab into build/, and plays the game in the current directory, where it keeps its
 score file "seiseki.sco". Without a display, build/poterin-lab plays the game headless from
 scripts (build/poterin-lab --help).
   --web    build the browser version (build-web/site/) and serve it on 127.0.0.1
+  --windows  build the Windows zip (build-windows.sh) and play its poterin.exe under Wine
   --help   print this and exit
 USAGE
 }
@@ -23,6 +24,7 @@ for arg in "$@"; do
   case $arg in
     -h | --help) usage; exit 0 ;;
     --web) mode=web ;;
+    --windows) mode=windows ;;
     *) echo "run.sh: unknown option $arg" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -47,6 +49,13 @@ case $mode in
     # The page and its assets, served on a free port of this machine only.
     "$root/build-web.sh"
     exec node "$root/framework/web/serve.mjs" "$root/build-web/site"
+    ;;
+  windows)
+    # Under Wine in a prefix of its own beside the build, made on the first start (slow).
+    "$root/build-windows.sh"
+    ensure_packages wine wine64
+    export WINEPREFIX=$root/build-windows/wine WINEDEBUG=${WINEDEBUG:--all}
+    exec wine "$root/build-windows/poterin.exe"
     ;;
   play)
     cmake --build "$root/build" --target poterin poterin-lab

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests poterin: installs whatever building and testing need (Debian packages, through sudo
 # when not root), builds build/ and runs every test with CTest, the real-window smoke test
-# under its own Xvfb included; then the browser build in build-web/ (build-web.sh) and its
+# under its own Xvfb included; then the Windows build in build-windows/ (build-windows.sh)
+# and its tests under Wine; then the browser build in build-web/ (build-web.sh) and its
 # tests; then the unit tests again in build-asan/ under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any report fails; then each fuzz target for a bounded
 # number of runs (fuzz/run.sh). Exits non-zero on any failure.
@@ -15,7 +16,8 @@ packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           xvfb openbox xdotool x11-utils imagemagick gnuplot-nox desktop-file-utils dpkg-dev
           emscripten nodejs chromium
-          lintian appstream librsvg2-bin man-db slurm-wlm munge parallel)
+          lintian appstream librsvg2-bin man-db slurm-wlm munge parallel
+          g++-mingw-w64-x86-64 googletest wine wine64 unzip)
 
 script_name=test.sh
 # shellcheck source=tools/debian_packages.sh
@@ -70,6 +72,9 @@ if ((quick)); then
   exit 0
 fi
 # The seconds so far go with each pass, so that a slow one shows before it costs CI its limit.
+echo "test.sh: the Windows build and its tests under Wine (${SECONDS}s so far)"
+POTERIN_JOBS=$jobs "$root/build-windows.sh" --tests
+"$root/tests/windows/run_wine_tests.sh" "$root/build" "$root/build-windows"
 echo "test.sh: the browser build and its tests (${SECONDS}s so far)"
 "$root/build-web.sh"
 ctest --test-dir "$root/build-web" --output-on-failure -j"$jobs"
