@@ -114,7 +114,12 @@ cross_cmake libpng "$png_src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
 # brotli-compressed fonts); its gzip support takes the zlib above, not a copy of its own.
 cross_cmake freetype "$freetype_src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-cross_cmake sdl2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# SDL with what the backend uses: video, events and timers; windows draw through their
+# surfaces, so no renderer, and no sound or game controllers.
+cross_cmake sdl2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+  -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
+  -DSDL_SENSOR=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF \
+  -DSDL_WASAPI=OFF
 if [[ $tests == ON ]]; then
   cross_cmake googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 fi
@@ -126,7 +131,8 @@ fi
 
 # ---- the programs ---------------------------------------------------------------------------
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPOTERIN_WINDOWS_PREFIX="$prefix" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS="$tests" >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+      -DPOTERIN_TESTS="$tests" >/dev/null
 cmake --build "$out" -j"$jobs"
 # The programs find their font beside them, in the build folder as in the zip.
 font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/application.h"
 #include "framework/clock_backend.h"
@@ -75,9 +77,14 @@ int main(int argc, char** argv) {
   // Messages name the program as it was started.
   const std::string name = fw::platform::ProgramName();
   const char* me = name.c_str();
+  // The arguments as UTF-8 whatever the system gives (on Windows, its ANSI code page).
+  std::vector<std::string> args = fw::platform::Arguments(argc, argv);
+  std::vector<char*> utf8;
+  for (std::string& a : args) utf8.push_back(&a[0]);
+  utf8.push_back(nullptr);
   replay::ProgramOptions options;
   std::string error;
-  if (!replay::ParseProgramOptions(argc, argv, &options, &error)) {
+  if (!replay::ParseProgramOptions(static_cast<int>(args.size()), utf8.data(), &options, &error)) {
     std::fprintf(stderr, "%s: %s\n%s", me, error.c_str(), replay::ProgramUsage(me).c_str());
     return 2;
   }

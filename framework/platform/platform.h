@@ -107,6 +107,9 @@ std::unique_ptr<FontFinder> OpenFontFinder();
 std::vector<std::string> Arguments(int argc, char** argv);
 // The name the program was started by, without folder (and without ".exe").
 std::string ProgramName();
+// Tells the user why the program cannot start: on standard error, and where a windowed
+// program has no console to show it (Windows), in a message box as well. text ends in "\n".
+void ReportStartupFailure(const std::string& text);
 // The current local time.
 std::tm LocalTime();
 // The folder of the program's own executable (with no trailing separator); "" if unknown.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/application.h"
+#include "framework/platform/platform.h"
 #include "framework/raster.h"
 #include "framework/sdl/sdl_backend.h"
 
@@ -11,17 +12,17 @@ namespace fw {
 std::unique_ptr<Backend> OpenDisplay(const char* me) {
   std::string error;
   std::unique_ptr<Backend> backend = OpenSdlBackend(&error);
+  // A windowed program may have no console: the platform shows these where one sees them.
   if (!backend) {
-    std::fprintf(stderr,
-                 "%s: no display found (%s).\n"
-                 "Start it from a desktop session, or set DISPLAY to an X server.\n",
-                 me, error.c_str());
-    if (!NoDisplayHint().empty()) std::fprintf(stderr, "%s\n", NoDisplayHint().c_str());
+    std::string text = std::string(me) + ": no display found (" + error + ").\n" +
+                       "Start it from a desktop session, or set DISPLAY to an X server.\n";
+    if (!NoDisplayHint().empty()) text += NoDisplayHint() + "\n";
+    platform::ReportStartupFailure(text);
     return nullptr;
   }
   std::string hint;
   if (!Font::JapaneseFontAvailable(&hint)) {
-    std::fprintf(stderr, "%s: no Japanese font found. %s\n", me, hint.c_str());
+    platform::ReportStartupFailure(std::string(me) + ": no Japanese font found. " + hint + "\n");
     return nullptr;
   }
   return backend;

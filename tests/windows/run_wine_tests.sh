@@ -8,7 +8,7 @@
 #     entry; the lab unpacked from the zip into an empty folder plays the same;
 #  3. the real window on a private X server: poterin.exe starts, its main dialog is the native
 #     first frame pixel for pixel, Start makes the count advance, a click in the field feeds,
-#     and 終了 ends it with status 0.
+#     and 終了 ends it with status 0; without its font it says why in a message box.
 # Wine runs in a prefix of its own in the Windows build folder, made once (its first start is
 # slow), and quiet (WINEDEBUG=-all). Every wait is for a condition, with a generous limit.
 # Usage: run_wine_tests.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
@@ -181,5 +181,29 @@ wait "$game_pid" || status=$?
 game_pid=""
 ((status == 0)) || fail "poterin.exe ended with status $status after 終了"
 pass "終了 ends poterin.exe with status 0"
+
+# Without its font beside it, the windowed program, which has no console, says why in a
+# message box, and ends with status 1 once it is closed.
+mkdir -p "$tmp/nofont"
+cp "$unpacked/poterin.exe" "$tmp/nofont/"
+cat >"$tmp/poterin-wine" <<WRAPPER
+#!/bin/sh
+exec env -u SDL_VIDEODRIVER wine "$tmp/nofont/poterin.exe"
+WRAPPER
+start_game "$tmp/poterin-wine"
+find_box() {
+  window=$(xdotool search --onlyvisible --name "^poterin$" 2>/dev/null | head -n 1)
+  [[ -n $window ]]
+}
+wait_for 60 find_box || fail "poterin.exe without its font showed no message box"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" Return
+wait_for 30 exited || fail "poterin.exe still runs 30 s after its message box was closed"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+((status == 1)) || fail "poterin.exe without its font ended with status $status, not 1"
+grep -q "no Japanese font found" "$tmp/game.log" || fail "poterin.exe without its font gave no reason on standard error"
+pass "without its font, poterin.exe says so in a message box and ends with status 1"
 
 echo "$me: all $passed checks passed"

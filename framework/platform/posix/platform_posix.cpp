@@ -129,6 +129,8 @@ std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<s
 
 std::string ProgramName() { return program_invocation_short_name; }
 
+void ReportStartupFailure(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
 std::tm LocalTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

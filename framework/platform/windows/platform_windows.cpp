@@ -294,6 +294,11 @@ std::string ProgramName() {
   return name.empty() ? std::string("poterin") : Utf8(name.c_str());
 }
 
+void ReportStartupFailure(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  MessageBoxW(nullptr, Wide(text.c_str()).c_str(), Wide(ProgramName().c_str()).c_str(), MB_OK | MB_ICONERROR);
+}
+
 std::tm LocalTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
