@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "framework/platform/cp932.h"
+#include "framework/cp932.h"
 
 namespace scores {
 namespace {

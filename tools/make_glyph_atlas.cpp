@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/glyph_font.h"
-#include "framework/platform/cp932.h"
+#include "framework/cp932.h"
 
 namespace {
 

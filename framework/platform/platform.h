@@ -3,7 +3,7 @@
 // running a helper program. Paths are UTF-8 everywhere; an implementation converts at its
 // own boundary. One implementation per system (posix/, windows/), chosen by the build, so
 // the framework's logic never tests for a platform. Failures return -1 and set errno, as
-// the C runtime's calls do. CP932 text is in cp932.h, the same table on every system.
+// the C runtime's calls do. CP932 text is the framework's own table (framework/cp932.h), the same on every system.
 #pragma once
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/platform/cp932.h"
+#include "framework/cp932.h"
 #include "support/glibc_cp932.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "framework/platform/cp932.h"
+#include "framework/cp932.h"
 
 namespace {
 

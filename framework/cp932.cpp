@@ -1,12 +1,12 @@
 // Reading the generated table (cp932_table.cpp): single bytes and pairs decode straight from
 // it; encoding uses its inverse, built once, in which the first sequence of a code point in
 // the table's order wins, then corrected by the table's few exceptions.
-#include "framework/platform/cp932.h"
+#include "framework/cp932.h"
 
 #include <array>
 #include <cstdint>
 
-#include "framework/platform/cp932_table.h"
+#include "framework/cp932_table.h"
 
 namespace fw::cp932 {
 namespace {

@@ -1,6 +1,6 @@
 // The program's own CP932 table, made by tools/make_cp932_table.cpp from glibc's CP932
-// converter; do not edit. See framework/platform/cp932.cpp for how it is read.
-#include "framework/platform/cp932_table.h"
+// converter; do not edit. See framework/cp932.cpp for how it is read.
+#include "framework/cp932_table.h"
 
 namespace fw::cp932 {
 
