@@ -173,6 +173,38 @@ food_drawn() { grab "$tmp/after_food.png" && differs "$tmp/before_food.png" "$tm
 wait_for 30 food_drawn || fail "a click in the field drew no food"
 pass "a click in the field feeds"
 
+# The score board over the running game: a name typed into its edit, Japanese too, comes
+# through SDL's text input on Windows and shows in the edit; Esc closes the board.
+readonly score_x=218 score_y=452
+board=""
+board_shown() {
+  board=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | grep -vx "$window" | head -n 1)
+  [[ -n $board ]]
+}
+board_gone() { ! xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | grep -vqx "$window"; }
+click "$score_x" "$score_y"
+wait_for 30 board_shown || fail "no score board after a click on スコア"
+main_x=$X main_y=$Y
+eval "$(xdotool getwindowgeometry --shell "$board")"
+readonly edit_crop="160x18+15+187"  # the name edit, window-relative
+xdotool mousemove $((X + 43)) $((Y + 194)) click 1
+grab "$tmp/board_before.png"
+xdotool type --delay 40 "abc ぽてりん"
+name_shown() {
+  grab "$tmp/board_typed.png" || return 1
+  convert "$tmp/board_before.png" -crop "$edit_crop" +repage "$tmp/edit_before.png"
+  convert "$tmp/board_typed.png" -crop "$edit_crop" +repage "$tmp/edit_typed.png"
+  local n
+  n=$(compare -metric AE "$tmp/edit_before.png" "$tmp/edit_typed.png" null: 2>&1 || true)
+  [[ $n =~ ^[0-9]+$ ]] && ((n > 60))
+}
+wait_for 30 name_shown || fail "typing into the score board's name edit under Wine showed nothing"
+xdotool key Escape
+wait_for 30 board_gone || fail "Esc did not close the score board"
+X=$main_x Y=$main_y
+eval "$(xdotool getwindowgeometry --shell "$window")"
+pass "a Japanese name typed into the score board shows in its edit"
+
 click "$exit_x" "$exit_y"
 exited() { ! kill -0 "$game_pid" 2>/dev/null; }
 wait_for 30 exited || fail "poterin.exe still runs 30 s after 終了"
