@@ -1,6 +1,5 @@
-// Fonts in the browser: the glyphs that the native fonts rendered at build time
-// (tools/make_glyph_atlas), so text is the same pixels as on the desktop without shipping a
-// font file or a font engine. The atlas has every character CP932 holds and the game's own
+// The glyph atlas read back as fonts: the glyphs that the native fonts rendered at build time
+// (tools/make_glyph_atlas). The atlas has every character CP932 holds and the game's own
 // texts; any other character draws as U+FFFD does. A point size the atlas lacks takes the
 // nearest one it has.
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "framework/glyph_font.h"
+#include "framework/web/font_atlas.h"
 
 namespace fw {
 
@@ -53,6 +52,11 @@ class AtlasFont : public GlyphFont {
     prepare(ascent, descent);
   }
   std::string family() const override { return family_; }
+  std::vector<char32_t> characters() const {
+    std::vector<char32_t> all;
+    for (const AtlasEntry& e : entries_) all.push_back(e.c);
+    return all;
+  }
 
  private:
   Glyph render(char32_t c) override {
@@ -130,9 +134,7 @@ std::vector<AtlasFace> ReadAtlas() {
   return faces;
 }
 
-}  // namespace
-
-const Font* Font::Get(const std::string&, int pointSize) {
+const AtlasFace* NearestFace(int pointSize) {
   static std::mutex mutex;
   static std::vector<AtlasFace> faces = ReadAtlas();
   std::lock_guard<std::mutex> lock(mutex);
@@ -140,13 +142,19 @@ const Font* Font::Get(const std::string&, int pointSize) {
   for (const AtlasFace& face : faces) {
     if (best == nullptr || std::abs(face.points - pointSize) < std::abs(best->points - pointSize)) best = &face;
   }
-  return best ? best->font.get() : nullptr;
+  return best;
 }
 
-bool Font::JapaneseFontAvailable(std::string* hint) {
-  const bool available = Font::Get("", 9) != nullptr;
-  if (!available && hint != nullptr) *hint = "the glyph atlas of this build is missing or damaged";
-  return available;
+}  // namespace
+
+const GlyphFont* AtlasFont(int pointSize) {
+  const AtlasFace* face = NearestFace(pointSize);
+  return face ? face->font.get() : nullptr;
+}
+
+std::vector<char32_t> AtlasCharacters(int pointSize) {
+  const AtlasFace* face = NearestFace(pointSize);
+  return face ? face->font->characters() : std::vector<char32_t>();
 }
 
 }  // namespace fw
