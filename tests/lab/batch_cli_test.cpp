@@ -10,6 +10,7 @@
 #include "lab/cli.h"
 #include "lab/plot.h"
 #include "support/temp_dir.h"
+#include "support/read_file.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ int Lab(std::vector<std::string> args) {
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   return lab::Main(static_cast<int>(args.size()), argv.data());
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(BatchCommand, BadUsageExitsWithTwo) {

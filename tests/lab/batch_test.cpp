@@ -11,15 +11,9 @@
 #include "lab/merge.h"
 #include "lab/runner.h"
 #include "support/temp_dir.h"
+#include "support/read_file.h"
 
 namespace {
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Csv(const std::vector<lab::GameRow>& rows) {
   std::string out = lab::CsvHeader();

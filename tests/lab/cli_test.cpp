@@ -11,36 +11,11 @@
 
 #include "lab/cli.h"
 #include "lab/options.h"
+#include "support/lab_command.h"
+#include "support/read_file.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Lab(std::vector<std::string> args) {
-  args.insert(args.begin(), "poterin-lab");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = lab::Main(static_cast<int>(args.size()), argv.data());
-  std::cout.flush();
-  std::fflush(stdout);
-  Outcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return o;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const char* kScript = "clock 12:00:00\nstart\ntick 5\n";
 
@@ -107,7 +82,7 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
     std::string line;
     for (const std::string& a : c.args) line += a + " ";
     SCOPED_TRACE(line);
-    const Outcome o = Lab(c.args);
+    const LabOutcome o = RunLab(c.args);
     EXPECT_EQ(o.status, c.status);
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_LT(o.err.size(), 1000u);  // a bad line is shown cut, never whole
@@ -124,7 +99,7 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
 TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {
   TempDir dir;
   std::ofstream("out.csv") << "old";
-  const Outcome o = Lab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv", "--emit-script",
+  const LabOutcome o = RunLab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv", "--emit-script",
                          "1:no/such/dir/game.txt"});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("cannot write no/such/dir/game.txt"), std::string::npos) << o.err;
@@ -133,7 +108,7 @@ TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
   // Done, the batch's CSV takes the name whole.
-  ASSERT_EQ(Lab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv"}).status, 0);
+  ASSERT_EQ(RunLab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv"}).status, 0);
   EXPECT_EQ(Slurp("out.csv").rfind("game,seed,", 0), 0u);
 }
 
@@ -141,7 +116,7 @@ TEST(LabCommandLine, HelpFitsEightyColumnsAndShowsDefaults) {
   // Every subcommand the top help lists, so that a new one is held to the same.
   std::vector<std::string> subs = {""};
   {
-    std::istringstream top(Lab({"--help"}).out);
+    std::istringstream top(RunLab({"--help"}).out);
     bool listing = false;
     for (std::string l; std::getline(top, l);) {
       if (l == "Subcommands:") listing = true;
@@ -155,52 +130,52 @@ TEST(LabCommandLine, HelpFitsEightyColumnsAndShowsDefaults) {
     std::vector<std::string> args;
     if (!sub.empty()) args.push_back(sub);
     args.push_back("--help");
-    const Outcome o = Lab(args);
+    const LabOutcome o = RunLab(args);
     EXPECT_EQ(o.status, 0);
     ASSERT_GT(o.out.size(), 100u);
     std::istringstream lines(o.out);
     for (std::string l; std::getline(lines, l);) EXPECT_LE(lab::DisplayWidth(l), 80u) << l;
   }
-  const std::string batch = Lab({"batch", "--help"}).out;
+  const std::string batch = RunLab({"batch", "--help"}).out;
   for (const char* shown : {"--games N", "(default: 100)", "(default: 9998)", "(default: guide)", "(default: 0.1)"})
     EXPECT_NE(batch.find(shown), std::string::npos) << shown;
-  EXPECT_NE(Lab({"bench", "--help"}).out.find("(default: 100000)"), std::string::npos);
+  EXPECT_NE(RunLab({"bench", "--help"}).out.find("(default: 100000)"), std::string::npos);
 }
 
 TEST(LabCommandLine, DashIsStdoutAndTheSummaryNeverMixesIn) {
   TempDir dir;
   std::ofstream("s.txt") << kScript;
   // The trace alone on stdout; the result line goes to stderr.
-  Outcome o = Lab({"run", "s.txt", "--trace", "-"});
+  LabOutcome o = RunLab({"run", "s.txt", "--trace", "-"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out.rfind("{\"tick\":1,", 0), 0u);
   EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 5);
   EXPECT_NE(o.err.find("ticks 5, count 5"), std::string::npos);
 
-  o = Lab({"run", "s.txt", "--shot", "2:-"});
+  o = RunLab({"run", "s.txt", "--shot", "2:-"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
   // batch: the rows in a file, the curve on stdout, the summary on stderr.
-  o = Lab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--curve", "-"});
+  o = RunLab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--curve", "-"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out.rfind("tick,f0.0,", 0), 0u);
   EXPECT_EQ(o.out.find("games 2"), std::string::npos);
   EXPECT_NE(o.err.find("games 2, cleared"), std::string::npos);
-  o = Lab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--trace", "1:-"});
+  o = RunLab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--trace", "1:-"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 20);
-  o = Lab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--emit-script", "0:-"});
+  o = RunLab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--emit-script", "0:-"});
   EXPECT_EQ(o.out.rfind("clock 00:00:00\nstart\n", 0), 0u);
   // Without --csv the rows are stdout's, and only they.
-  o = Lab({"batch", "--games", "2", "--ticks", "20"});
+  o = RunLab({"batch", "--games", "2", "--ticks", "20"});
   EXPECT_EQ(o.out, Slurp("b.csv"));
 }
 
 TEST(LabCommandLine, AScriptRunsWithAByteOrderMark) {
   TempDir dir;
   std::ofstream("bom.txt") << "\xEF\xBB\xBF" << kScript;
-  const Outcome o = Lab({"run", "bom.txt"});
+  const LabOutcome o = RunLab({"run", "bom.txt"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "ticks 5, count 5, not cleared\n");
 }

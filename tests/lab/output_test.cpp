@@ -11,17 +11,11 @@
 
 #include "lab/output.h"
 #include "support/temp_dir.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 size_t FilesIn(const fs::path& dir) {
   size_t n = 0;

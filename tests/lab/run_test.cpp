@@ -11,6 +11,7 @@
 #include "framework/headless/headless.h"
 #include "lab/runner.h"
 #include "support/temp_dir.h"
+#include "support/read_file.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ lab::Script Parse(const std::string& text) {
   std::string error;
   EXPECT_TRUE(lab::ParseScript(text, &s, &error)) << error;
   return s;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -17,15 +17,9 @@
 #include "replay/board_copy.h"
 #include "replay/recorder.h"
 #include "support/temp_dir.h"
+#include "support/read_file.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 lab::Script Parse(const std::string& text) {
   lab::Script s;
@@ -68,7 +62,9 @@ struct Played {
 // Plays script on a blank board in memory, with a recorder writing to path when given.
 Played Play(const std::string& script, const std::string& recordPath, const std::string& tracePath) {
   replay::ScriptFile file;
-  if (!recordPath.empty()) EXPECT_TRUE(file.open(recordPath));
+  if (!recordPath.empty()) {
+    EXPECT_TRUE(file.open(recordPath));
+  }
   replay::Recorder recorder(recordPath.empty() ? nullptr : &file, {},
                             [](int count, const std::string& name, const std::string& text) {
                               replay::KeepReplay(replay::kReplayFolder, count, name, text);

@@ -8,36 +8,18 @@
 #include <sstream>
 
 #include "lab/cli.h"
+#include "support/lab_command.h"
+#include "support/read_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-Outcome Verify(std::vector<std::string> args) {
-  args.insert(args.begin(), {"poterin-lab", "verify"});
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = lab::Main(static_cast<int>(args.size()), argv.data());
-  std::cout.flush();
-  std::fflush(stdout);
-  Outcome o{status, testing::internal::GetCapturedStdout()};
-  testing::internal::GetCapturedStderr();
-  return o;
+LabOutcome Verify(std::vector<std::string> args) {
+  args.insert(args.begin(), "verify");
+  return RunLab(std::move(args));
 }
 
-std::string Recording() {
-  std::ifstream in(POTERIN_SOURCE_DIR "/tests/lab/scripts/recorded_game.txt", std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Recording() { return Slurp(POTERIN_SOURCE_DIR "/tests/lab/scripts/recorded_game.txt"); }
 
 }  // namespace
 
@@ -66,7 +48,7 @@ TEST(VerifyCommand, SaysWhatTheRecordingHoldsWithItsStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
-    const Outcome o = Verify(c.args);
+    const LabOutcome o = Verify(c.args);
     EXPECT_EQ(o.status, c.status);
     EXPECT_NE(o.out.find(c.says), std::string::npos) << o.out;
     EXPECT_LE(std::count(o.out.begin(), o.out.end(), '\n'), 1) << "one line at most";
