@@ -277,15 +277,18 @@ type_into_score_board() {
   xdotool click 1
   shoot "$tmp/board_before.png"
   xdotool type --delay 40 "abc ぽてりん"
-  sleep 0.5
-  shoot "$tmp/board_typed.png"
-  cp "$tmp/board_typed.png" "$shots/window_smoke_typed.png"
   convert "$tmp/board_before.png" -crop "$edit" +repage "$tmp/edit_before.png"
-  convert "$tmp/board_typed.png" -crop "$edit" +repage "$tmp/edit_typed.png"
-  local changed
-  changed=$(compare -metric AE "$tmp/edit_before.png" "$tmp/edit_typed.png" null: 2>&1 || true)
-  [[ $changed =~ ^[0-9]+$ ]] || fail "could not compare the name edit's pictures: $changed"
-  ((changed > 60)) || fail "typing into the score board's name edit changed only $changed pixels"
+  # A loaded machine may draw the typed text a while after xdotool returns.
+  changed=""
+  edit_shows_the_text() {
+    shoot "$tmp/board_typed.png"
+    convert "$tmp/board_typed.png" -crop "$edit" +repage "$tmp/edit_typed.png"
+    changed=$(compare -metric AE "$tmp/edit_before.png" "$tmp/edit_typed.png" null: 2>&1 || true)
+    [[ $changed =~ ^[0-9]+$ ]] && ((changed > 60))
+  }
+  wait_for 5 edit_shows_the_text ||
+    fail "typing into the score board's name edit changed only ${changed:-no} pixels"
+  cp "$tmp/board_typed.png" "$shots/window_smoke_typed.png"
   xdotool key Escape
   wait_for 5 only_main_window_left || fail "Esc did not close the score board"
 }
