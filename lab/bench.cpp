@@ -208,7 +208,9 @@ int RunBench(const BenchOptions& o, std::FILE* out) {
                  draw ? "" : " without drawing (batch --draw none)", o.batchTicks, cores);
     double single = 0.0;
     for (int j : jobs) {
-      const int games = std::max(8, 4 * j);  // several a thread, so that one long game does not decide the time
+      // Many a thread: games end at different ticks, and with few a thread the one that ends
+      // last leaves the others idle.
+      const int games = std::max(8, 16 * j);
       const Rate r = Best(std::min(o.repeats, 2), [&] { return TimeParallelGames(j, games, o.batchTicks, draw); });
       if (j == 1) single = r.perSecond();
       std::fprintf(out, "    %2d job%s: %3d games in %6.2f s  %10.0f ticks/s  %5.2f x one job", j, j == 1 ? " " : "s",
