@@ -69,22 +69,6 @@ std::string UniqueName(const char* target, const char* ending) {
   return name + ending;
 }
 
-int CreateUnique(const char* target, std::string* path) {
-  // mkstemp's own mode (0600) would make a new board private; O_EXCL with random names gives
-  // the same guarantee and the usual mode.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = UniqueName(target, "");
-    const int fd = Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      *path = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 std::string ResolvedPath(const char* name) {
   // Link by link rather than realpath, which fails on a link to a name where no file is yet:
   // that name is where the file belongs.

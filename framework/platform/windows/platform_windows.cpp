@@ -233,20 +233,6 @@ std::string UniqueName(const char* target, const char* ending) {
   return std::string(target) + "." + RandomLetters(6) + ending;
 }
 
-int CreateUnique(const char* target, std::string* path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = UniqueName(target, "");
-    const int fd = Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      *path = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 std::string ResolvedPath(const char* name) { return name; }
 
 void CopyPermissions(const char* from, const char* to) {
