@@ -76,7 +76,9 @@ TEST(Cp932Table, StopsAtBytesThatStartNoCharacter) {
     char32_t cp = 0;
     EXPECT_EQ(fw::cp932::Decode(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), &cp), c.used)
         << Hex(c.bytes);
-    if (c.used > 0) EXPECT_EQ(cp, c.codePoint) << Hex(c.bytes);
+    if (c.used > 0) {
+      EXPECT_EQ(cp, c.codePoint) << Hex(c.bytes);
+    }
   }
 }
 

@@ -155,7 +155,9 @@ TEST_F(ModalDialogs, DestroyingTheDialogOrItsOwnerEndsTheLoop) {
     EXPECT_EQ(modal.DoModal(), IDCANCEL);
     EXPECT_EQ(modal.m_hWnd, nullptr);
     EXPECT_EQ(owner.m_hWnd != nullptr, !destroyOwner);
-    if (!destroyOwner) EXPECT_TRUE(owner.IsWindowEnabled());
+    if (!destroyOwner) {
+      EXPECT_TRUE(owner.IsWindowEnabled());
+    }
     fw::headless::Pump();  // frees what was destroyed
     SetDriver(nullptr);
   }

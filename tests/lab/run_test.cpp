@@ -11,16 +11,10 @@
 #include "framework/headless/headless.h"
 #include "lab/runner.h"
 #include "support/temp_dir.h"
+#include "support/lab_command.h"
 #include "support/read_file.h"
 
 namespace {
-
-lab::Script Parse(const std::string& text) {
-  lab::Script s;
-  std::string error;
-  EXPECT_TRUE(lab::ParseScript(text, &s, &error)) << error;
-  return s;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,8 +39,8 @@ TEST(LabRun, SameScriptGivesTheSameTraceTickForTick) {
   lab::RunOptions a, b;
   a.tracePath = "a.jsonl";
   b.tracePath = "b.jsonl";
-  lab::RunResult ra = lab::RunScript(Parse(kFeeding), a);
-  lab::RunResult rb = lab::RunScript(Parse(kFeeding), b);
+  lab::RunResult ra = lab::RunScript(ParsedScript(kFeeding), a);
+  lab::RunResult rb = lab::RunScript(ParsedScript(kFeeding), b);
   ASSERT_TRUE(ra.ok) << ra.error;
   ASSERT_TRUE(rb.ok) << rb.error;
   EXPECT_EQ(ra.ticks, 45);
@@ -68,7 +62,7 @@ TEST(LabRun, ClicksBetweenTicksReachTheWorldAndTheClockSeedsStart) {
     ++seenTicks;
     if (tick == 5 || tick == 6) food.push_back(d.m_foodX[0]);
   };
-  lab::RunResult r = lab::RunScript(Parse(kFeeding), options);
+  lab::RunResult r = lab::RunScript(ParsedScript(kFeeding), options);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(seenTicks, 45);
   ASSERT_EQ(food.size(), 2u);
@@ -81,8 +75,8 @@ TEST(LabRun, ClicksBetweenTicksReachTheWorldAndTheClockSeedsStart) {
   lab::RunOptions t1, t2;
   t1.tracePath = "t1.jsonl";
   t2.tracePath = "t2.jsonl";
-  lab::RunScript(Parse(kFeeding), t1);
-  lab::RunScript(Parse(other), t2);
+  lab::RunScript(ParsedScript(kFeeding), t1);
+  lab::RunScript(ParsedScript(other), t2);
   EXPECT_NE(Slurp("t1.jsonl"), Slurp("t2.jsonl"));
 }
 
@@ -90,14 +84,14 @@ TEST(LabRun, TicksCountFromTheStartOfTheCurrentGame) {
   TempDir dir;
   lab::RunOptions options;
   options.tracePath = "t.jsonl";
-  lab::RunResult r = lab::RunScript(Parse("start\ntick 3\nstart\ntick 2\n"), options);
+  lab::RunResult r = lab::RunScript(ParsedScript("start\ntick 3\nstart\ntick 2\n"), options);
   ASSERT_TRUE(r.ok);
   // Start is disabled while a game runs, so the second press is ignored.
   EXPECT_EQ(r.ticks, 5);
   EXPECT_EQ(Lines(Slurp("t.jsonl")).size(), 5u);
 
   // Before Start no tick runs, however long the script waits.
-  lab::RunResult idle = lab::RunScript(Parse("tick 50\nleft 100 100\ntick 10\n"), lab::RunOptions{});
+  lab::RunResult idle = lab::RunScript(ParsedScript("tick 50\nleft 100 100\ntick 10\n"), lab::RunOptions{});
   EXPECT_EQ(idle.totalTicks, 0);
 }
 
@@ -105,7 +99,7 @@ TEST(LabRun, ScreenshotsAreTakenAfterTheirTick) {
   TempDir dir;
   lab::RunOptions options;
   options.shots = {{3, "three.png"}, {45, "last.png"}, {99, "never.png"}};
-  lab::RunResult r = lab::RunScript(Parse(std::string(kFeeding) + "shot now.png\n"), options);
+  lab::RunResult r = lab::RunScript(ParsedScript(std::string(kFeeding) + "shot now.png\n"), options);
   ASSERT_TRUE(r.ok) << r.error;
   for (const char* f : {"three.png", "last.png", "now.png"}) {
     SCOPED_TRACE(f);
@@ -125,11 +119,11 @@ TEST(LabRun, UnwritableOutputsAreReportedNotIgnored) {
   TempDir dir;
   lab::RunOptions trace;
   trace.tracePath = "no/such/dir/t.jsonl";
-  lab::RunResult r = lab::RunScript(Parse(kFeeding), trace);
+  lab::RunResult r = lab::RunScript(ParsedScript(kFeeding), trace);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("no/such/dir/t.jsonl"), std::string::npos);
 
-  lab::RunResult s = lab::RunScript(Parse("start\ntick 2\nshot no/such/dir/x.png\n"), lab::RunOptions{});
+  lab::RunResult s = lab::RunScript(ParsedScript("start\ntick 2\nshot no/such/dir/x.png\n"), lab::RunOptions{});
   EXPECT_FALSE(s.ok);
   EXPECT_NE(s.error.find("line 3"), std::string::npos);
 }
@@ -150,7 +144,7 @@ TEST(LabRun, ScoreOpensTheBoardAndEntryFillsItAtTheClear) {
       madeIdeal = true;
     }
   };
-  lab::RunResult r = lab::RunScript(Parse("start\ntick 4\nscore\ntick 2\nentry ぽてりん\ntick 20\n"), options);
+  lab::RunResult r = lab::RunScript(ParsedScript("start\ntick 4\nscore\ntick 2\nentry ぽてりん\ntick 20\n"), options);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.scoreDialogs, 2);
   EXPECT_TRUE(r.cleared);
@@ -193,7 +187,7 @@ TEST(LabRun, AnEmptyNameIsEnteredAsANameIs) {
   TempDir dir;
   lab::RunOptions options;
   options.onTick = ClearAtEleven();
-  lab::RunResult r = lab::RunScript(Parse("start\nentry\ntick 20\n"), options);
+  lab::RunResult r = lab::RunScript(ParsedScript("start\nentry\ntick 20\n"), options);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.clearTick, 11);
   const std::string board = Slurp("seiseki.sco");
@@ -211,7 +205,7 @@ TEST(LabRun, ShotsTakeAnyOpenWindow) {
   options.shots = {{0, "zero.png"},
                    {11, "clear.png", lab::ShotWindow::Score},  // the board the clear opened, inside tick 11
                    {11, "after.png"}};
-  lab::RunResult r = lab::RunScript(Parse("clock 12:00:00\n"
+  lab::RunResult r = lab::RunScript(ParsedScript("clock 12:00:00\n"
                                           "start\n"
                                           "shot started.png\n"
                                           "tick 2\n"
@@ -242,12 +236,12 @@ TEST(LabRun, ShotsTakeAnyOpenWindow) {
 
 TEST(LabRun, AShotOfAWindowThatIsNotOpenFailsTheRun) {
   TempDir dir;
-  lab::RunResult r = lab::RunScript(Parse("start\ntick 1\nshot x.png score\n"), lab::RunOptions{});
+  lab::RunResult r = lab::RunScript(ParsedScript("start\ntick 1\nshot x.png score\n"), lab::RunOptions{});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "line 3: the score dialog is not open: nothing written to x.png");
   lab::RunOptions options;
   options.shots = {{1, "y.png", lab::ShotWindow::About}};
-  r = lab::RunScript(Parse("start\ntick 3\n"), options);
+  r = lab::RunScript(ParsedScript("start\ntick 3\n"), options);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "after tick 1 the About box is not open: nothing written to y.png");
   EXPECT_FALSE(std::ifstream("x.png").good());
@@ -256,7 +250,7 @@ TEST(LabRun, AShotOfAWindowThatIsNotOpenFailsTheRun) {
   // Without a tick the dialog as the script leaves it is the one before the first tick; a
   // later tick that never comes is reported, not taken.
   options.shots = {{0, "idle.png"}, {5, "late.png"}};
-  r = lab::RunScript(Parse("clock 12:00:00\n"), options);
+  r = lab::RunScript(ParsedScript("clock 12:00:00\n"), options);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(std::ifstream("idle.png").good());
   ASSERT_EQ(r.missedShots.size(), 1u);
@@ -268,7 +262,7 @@ TEST(LabRun, EveryMessageBoxTheGameShowsIsReported) {
   std::filesystem::create_directory("seiseki.sco");  // the board cannot be read or saved
   lab::RunOptions options;
   options.onTick = ClearAtEleven();
-  lab::RunResult r = lab::RunScript(Parse("start\ntick 2\nscore\nshot box.png message\ntick 1\nentry\ntick 20\n"), options);
+  lab::RunResult r = lab::RunScript(ParsedScript("start\ntick 2\nscore\nshot box.png message\ntick 1\nentry\ntick 20\n"), options);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_GE(r.messages.size(), 2u);  // the board of "score", the board and the save of the clear
   for (const std::string& m : r.messages) EXPECT_NE(m.find("seiseki.sco"), std::string::npos) << m;

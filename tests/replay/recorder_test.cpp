@@ -16,17 +16,11 @@
 #include "replay/board_replays.h"
 #include "replay/board_copy.h"
 #include "replay/recorder.h"
-#include "support/temp_dir.h"
+#include "support/lab_command.h"
 #include "support/read_file.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-lab::Script Parse(const std::string& text) {
-  lab::Script s;
-  std::string error;
-  EXPECT_TRUE(lab::ParseScript(text, &s, &error)) << error;
-  return s;
-}
 
 // At 00:41:22 the world clears by itself, without food, at count 962; clicks off the field
 // leave it alone. The second game is fed, and its board, opened again by Enter, is emptied
@@ -78,7 +72,7 @@ Played Play(const std::string& script, const std::string& recordPath, const std:
   lab::RunOptions options;
   options.tracePath = tracePath;
   Played p;
-  p.result = lab::RunScript(Parse(script), options);
+  p.result = lab::RunScript(ParsedScript(script), options);
   fw::SetFileSystem(before);
   fw::SetMessageObserver(nullptr);
   recorder.finish();
@@ -166,7 +160,7 @@ TEST_F(Recording, CutAnywhereVerifiesUpToItsLastWholeTickAsIncomplete) {
     const std::string whole = part.substr(0, part.rfind('\n') + 1);
     long ticks = 0;
     bool started = false;
-    for (const lab::Command& c : Parse(whole).commands) {
+    for (const lab::Command& c : ParsedScript(whole).commands) {
       if (c.kind == lab::Command::Kind::Start) started = true;
       if (c.kind == lab::Command::Kind::Tick && started) ticks += c.a;
     }
@@ -223,7 +217,7 @@ TEST(ScriptFile, IsAWholeScriptAfterEveryTick) {
     for (int i = 0; i < run; ++i) {
       file.tick();
       ++ticks;
-      lab::Script s = Parse(Slurp("r.txt"));
+      lab::Script s = ParsedScript(Slurp("r.txt"));
       long sum = 0;
       for (const lab::Command& c : s.commands)
         if (c.kind == lab::Command::Kind::Tick) sum += c.a;
@@ -231,7 +225,7 @@ TEST(ScriptFile, IsAWholeScriptAfterEveryTick) {
     }
   }
   EXPECT_TRUE(file.close());
-  EXPECT_EQ(Parse(Slurp("r.txt")).commands.size(), 10u);  // five clicks, five runs of ticks
+  EXPECT_EQ(ParsedScript(Slurp("r.txt")).commands.size(), 10u);  // five clicks, five runs of ticks
 }
 
 }  // namespace
@@ -272,7 +266,7 @@ TEST(RecordingOnAFullDisk, NotesTheEntryTheBoardRefusedAndStillVerifies) {
   FullDisk full;
   full.put("seiseki.sco", replay::BlankBoard());
   fw::FileSystem* before = fw::SetFileSystem(&full);
-  lab::RunScript(Parse("clock 00:41:22\nstart\ntick 80\nentry tester\ntick 900\n"), lab::RunOptions());
+  lab::RunScript(ParsedScript("clock 00:41:22\nstart\ntick 80\nentry tester\ntick 900\n"), lab::RunOptions());
   fw::SetFileSystem(before);
   fw::SetMessageObserver(nullptr);
   recorder.finish();

@@ -1,4 +1,5 @@
-// Runs poterin-lab's command line in the test's own process, with what it printed captured.
+// The lab as tests drive it: its command line run in the test's own process with what it
+// printed captured, and scripts parsed with their error shown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "lab/cli.h"
+#include "lab/script.h"
 
 struct LabOutcome {
   int status;
@@ -29,4 +31,12 @@ inline LabOutcome RunLab(std::vector<std::string> args) {
   std::fflush(stdout);
   LabOutcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
   return o;
+}
+
+// text as a script; a parse error fails the test and gives what was read so far.
+inline lab::Script ParsedScript(const std::string& text) {
+  lab::Script s;
+  std::string error;
+  EXPECT_TRUE(lab::ParseScript(text, &s, &error)) << error;
+  return s;
 }
