@@ -270,6 +270,39 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
   return true;
 }
 
+bool IsPlayerInput(Command::Kind kind) {
+  switch (kind) {
+    case Command::Kind::Clock:
+    case Command::Kind::Start:
+    case Command::Kind::Tick:
+    case Command::Kind::Left:
+    case Command::Kind::Right:
+    case Command::Kind::Cursor:
+    case Command::Kind::Score:
+    case Command::Kind::Press:
+    case Command::Kind::Key:
+    case Command::Kind::Type:
+    case Command::Kind::About:
+      return true;
+    case Command::Kind::Shot:
+    case Command::Kind::Entry:
+      return false;
+  }
+  return false;
+}
+
+bool CheckPlayerInput(const Script& script, std::string* error) {
+  for (const Command& c : script.commands) {
+    if (IsPlayerInput(c.kind)) continue;
+    const std::string line = FormatCommand(c);
+    *error = "line " + std::to_string(c.line) + ": \"" + line.substr(0, line.find(' ')) +
+             "\" is a lab command, not a player's input; a recording may hold only what a player does "
+             "(poterin-lab run plays any script)";
+    return false;
+  }
+  return true;
+}
+
 const char* ScriptHelp() {
   return R"(Script: one command a line; blank lines and text after '#' are ignored.
   clock HH:MM:SS   set the virtual local time of day (default 00:00:00); it

@@ -54,6 +54,15 @@ std::string FormatCommand(const Command& c);
 // Parses a whole script. On a bad line returns false with *error = "line N: what is wrong".
 bool ParseScript(const std::string& text, Script* script, std::string* error);
 
+// Whether a command is input a player gives the game in its windows (the time of day, Start,
+// ticks, clicks, the cursor, buttons, keys, typed text, the About item) rather than one of the
+// lab's own, which reach past the windows: "shot" writes a file, "entry" fills the board
+// without the player's keys. A recording is somebody else's file: every replayer (verify,
+// poterin --play, the page's replays) takes only player input from it.
+bool IsPlayerInput(Command::Kind kind);
+// False with *error = "line N: ..." at the first command of script that is not player input.
+bool CheckPlayerInput(const Script& script, std::string* error);
+
 // The help text that describes the commands (shown by --help).
 const char* ScriptHelp();
 

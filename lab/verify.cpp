@@ -94,6 +94,13 @@ Verification VerifyRecording(const std::string& text) {
     v.readable = false;
     return v;
   }
+  // Nothing but what a player could do is replayed: a recording that writes a file or fills
+  // the board by itself is refused before anything runs.
+  if (!CheckPlayerInput(script, &v.error)) {
+    v.readable = false;
+    v.refused = true;
+    return v;
+  }
 
   // What the replay shows, as notes in the order they happen.
   std::vector<Note> seen;
@@ -186,7 +193,7 @@ Verification VerifyRecording(const std::string& text) {
 }
 
 std::string DescribeVerification(const Verification& v) {
-  if (!v.readable) return "unreadable: " + v.error;
+  if (!v.readable) return (v.refused ? "refused: " : "unreadable: ") + v.error;
   std::string s = v.complete ? "complete" : "incomplete (cut after line " + std::to_string(v.lines) + ")";
   if (!v.consistent) s += ", inconsistent: " + v.mismatch;
   s += ", " + std::to_string(v.ticks) + " ticks";
@@ -207,6 +214,7 @@ std::string DescribeVerification(const Verification& v) {
 
 std::string VerificationJson(const Verification& v) {
   std::string s = "{\"readable\":" + std::string(v.readable ? "true" : "false");
+  if (v.refused) s += ",\"refused\":true";
   if (!v.readable) s += ",\"error\":" + JsonString(v.error);
   s += ",\"complete\":" + std::string(v.complete ? "true" : "false");
   s += ",\"consistent\":" + std::string(v.consistent ? "true" : "false");

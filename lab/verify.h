@@ -23,6 +23,7 @@ struct VerifiedGame {
 
 struct Verification {
   bool readable = true;     // false: the file could not be read or parsed (error says why)
+  bool refused = false;     // (and not readable) it holds a lab command, no player's input
   std::string error;
   bool complete = false;    // ends with the game's end note
   bool consistent = true;   // every note of the recording matched the replay

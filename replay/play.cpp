@@ -247,9 +247,21 @@ class Viewer : public fw::headless::HeadlessBackend {
 
 }  // namespace
 
+namespace {
+
+// A recording plays only a player's input: a lab command in it is refused, its line named.
+bool OnlyPlayerInput(const lab::Script& script, const std::string& name, const char* me) {
+  std::string error;
+  if (lab::CheckPlayerInput(script, &error)) return true;
+  std::fprintf(stderr, "%s: %s: %s\n", me, name.c_str(), error.c_str());
+  return false;
+}
+
+}  // namespace
+
 bool ParsePlayable(const std::string& text, const std::string& name, const char* me, lab::Script* script) {
   std::string error;
-  if (lab::ParseScript(text, script, &error)) return true;
+  if (lab::ParseScript(text, script, &error)) return OnlyPlayerInput(*script, name, me);
   // A recording cut short (a crash) may end in half a line: it plays up to the last whole one.
   const size_t lastNewline = text.rfind('\n');
   std::string ignored;
@@ -258,6 +270,7 @@ bool ParsePlayable(const std::string& text, const std::string& name, const char*
     std::fprintf(stderr, "%s: %s: %s\n", me, name.c_str(), error.c_str());
     return false;
   }
+  if (!OnlyPlayerInput(*script, name, me)) return false;
   std::fprintf(stderr, "%s: %s ends in half a line; it plays up to the last whole one\n", me, name.c_str());
   return true;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/script.h"
+#include "support/lab_command.h"
 
 using lab::Command;
 
@@ -172,4 +173,28 @@ TEST(LabScript, TypedTextKeepsHashesOuterBlanksAndBackslashesThroughItsLine) {
   std::string error;
   ASSERT_TRUE(lab::ParseScript("type C:\\dir\\x\n", &s, &error)) << error;
   EXPECT_EQ(s.commands[0].text, "C:\\dir\\x");
+}
+
+TEST(LabScript, OnlyAPlayersInputIsPlayerInput) {
+  // Every command a recorder writes is player input; a lab command is refused by its line.
+  const lab::Script recorded = ParsedScript(
+      "clock 00:41:22\nstart\ntick 3\nleft 100 120\nright 5 6\ncursor 7 8\nscore\npress 1002\nkey enter\n"
+      "type a\\sb\nabout\n# end\n");
+  std::string error = "untouched";
+  EXPECT_TRUE(lab::CheckPlayerInput(recorded, &error));
+  EXPECT_EQ(error, "untouched");
+  const struct {
+    const char* script;
+    const char* error;
+  } refused[] = {
+      {"start\ntick 5\nshot victim.txt\n", "line 3: \"shot\" is a lab command"},
+      {"start\n\n# a note\nshot - score\n", "line 4: \"shot\" is a lab command"},
+      {"clock 00:00:01\nentry mallory\n", "line 2: \"entry\" is a lab command"},
+      {"entry\nshot a.png\n", "line 1: \"entry\""},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.script);
+    EXPECT_FALSE(lab::CheckPlayerInput(ParsedScript(c.script), &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
 }

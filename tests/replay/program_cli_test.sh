@@ -40,7 +40,18 @@ printf 'clock 00:41:22\nstart\ntick 5\nlef' >"$tmp.cut"
 run --play "$tmp.cut"
 # Cut in its last line it is playable: the program goes on to the display, which is not there.
 [[ $status == 1 && $err == *"ends in half a line"* && $err == *"no display"* ]] || fail "--play of a cut recording: $status, $err"
-rm -f "$tmp.bad" "$tmp.cut"
+# A recording is somebody else's file: a lab command in it is refused before any window opens,
+# and what it names stays as it was (a symlink is not followed to make its target).
+printf 'keep me\n' >"$tmp.victim"
+ln -s "$tmp.target" "$tmp.link"
+for shot in "shot $tmp.victim" "shot $tmp.link main" "entry mallory"; do
+  printf 'clock 00:41:22\nstart\ntick 5\n%s\n# end\n' "$shot" >"$tmp.evil"
+  run --play "$tmp.evil"
+  [[ $status == 2 && $err == *"line 4: \"${shot%% *}\" is a lab command"* && $err != *"no display"* ]] ||
+    fail "--play of a recording with '$shot': $status, $err"
+done
+[[ $(cat "$tmp.victim") == "keep me" && ! -e $tmp.target ]] || fail "--play of a hostile recording wrote a file"
+rm -f "$tmp.bad" "$tmp.cut" "$tmp.evil" "$tmp.victim" "$tmp.link"
 POTERIN_CLOCK=25:00:00 run
 [[ $status == 2 && $err == *"POTERIN_CLOCK wants a time of day HH:MM:SS"* ]] || fail "a bad POTERIN_CLOCK: $status, $err"
 

@@ -32,6 +32,7 @@ TEST(VerifyCommand, SaysWhatTheRecordingHoldsWithItsStatus) {
   std::ofstream("cut.txt", std::ios::binary) << whole.substr(0, whole.size() * 2 / 3);
   std::ofstream("crlf.txt", std::ios::binary) << crlf;
   std::ofstream("bad.txt", std::ios::binary) << "clock 00:41:22\nstart\njump 3\n";
+  std::ofstream("shot.txt", std::ios::binary) << "clock 00:41:22\nstart\ntick 5\nshot shot.txt\n# end\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -45,6 +46,8 @@ TEST(VerifyCommand, SaysWhatTheRecordingHoldsWithItsStatus) {
       {{"--json", "cut.txt"}, 1, "\"complete\":false"},
       {{"bad.txt"}, 2, "unreadable: line 3"},
       {{"missing.txt"}, 2, ""},
+      {{"shot.txt"}, 2, "shot.txt: refused: line 4: \"shot\" is a lab command"},
+      {{"--json", "shot.txt"}, 2, "{\"readable\":false,\"refused\":true,\"error\":\"line 4: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
