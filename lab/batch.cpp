@@ -60,8 +60,8 @@ std::string FormatScript(const std::vector<Command>& commands) {
         out += "tick " + std::to_string(n) + "\n";
         break;
       }
-      case Command::Kind::Left: out += "left " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n"; break;
-      case Command::Kind::Right: out += "right " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n"; break;
+      case Command::Kind::Left:
+      case Command::Kind::Right: out += FormatCommand(c) + "\n"; break;
       case Command::Kind::Cursor: out += "cursor " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n"; break;
       case Command::Kind::Score: out += "score\n"; break;
       case Command::Kind::Entry: out += c.text.empty() ? "entry\n" : "entry " + c.text + "\n"; break;

@@ -70,6 +70,15 @@ class Input {
     mouse(fw::Event::Type::MouseDown, s, button);
     mouse(fw::Event::Type::MouseUp, s, button);
   }
+  // A click the game handled late: the press goes where it went down, and by the time it is
+  // handled the cursor is where the game read it.
+  void click(CWnd* wnd, const Command& c, int button) {
+    click(wnd, CPoint(c.a, c.b), button);
+    if (!c.readApart) return;
+    CPoint read(c.readX, c.readY);
+    wnd->ClientToScreen(&read);
+    m_b.setCursor(read.x, read.y);
+  }
   void moveTo(CWnd* wnd, CPoint client) {
     CPoint s = client;
     wnd->ClientToScreen(&s);
@@ -278,8 +287,8 @@ class Driver {
           m_b.setTimeLimit(*m_tickLimit);
         }
         break;
-      case Command::Kind::Left: m_in.click(&m_dlg, CPoint(c.a, c.b), 1); break;
-      case Command::Kind::Right: m_in.click(&m_dlg, CPoint(c.a, c.b), 3); break;
+      case Command::Kind::Left: m_in.click(&m_dlg, c, 1); break;
+      case Command::Kind::Right: m_in.click(&m_dlg, c, 3); break;
       case Command::Kind::Cursor: m_in.moveTo(&m_dlg, CPoint(c.a, c.b)); break;
       case Command::Kind::Entry:
         m_entry = true;

@@ -154,6 +154,17 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
       return w.size() == 2 && ParseInt(w[1], 0, kTickLimit, &c->a) ? true : usage();
     case Command::Kind::Left:
     case Command::Kind::Right:
+      // Where the cursor was when the game read the click, when that was elsewhere.
+      if (w.size() == 5) {
+        c->readApart = true;
+        if (!ParseInt(w[3], -kCoordLimit, kCoordLimit, &c->readX) || !ParseInt(w[4], -kCoordLimit, kCoordLimit, &c->readY))
+          return usage();
+      } else if (w.size() != 3) {
+        return usage();
+      }
+      return ParseInt(w[1], -kCoordLimit, kCoordLimit, &c->a) && ParseInt(w[2], -kCoordLimit, kCoordLimit, &c->b)
+                 ? true
+                 : usage();
     case Command::Kind::Cursor:
       return w.size() == 3 && ParseInt(w[1], -kCoordLimit, kCoordLimit, &c->a) &&
                      ParseInt(w[2], -kCoordLimit, kCoordLimit, &c->b)
@@ -211,6 +222,8 @@ std::string FormatCommand(const Command& c) {
       return line + " " + std::to_string(c.a);
     case Command::Kind::Left:
     case Command::Kind::Right:
+      line += " " + std::to_string(c.a) + " " + std::to_string(c.b);
+      return c.readApart ? line + " " + std::to_string(c.readX) + " " + std::to_string(c.readY) : line;
     case Command::Kind::Cursor:
       return line + " " + std::to_string(c.a) + " " + std::to_string(c.b);
     case Command::Kind::Entry:
@@ -311,7 +324,9 @@ const char* ScriptHelp() {
   tick N           let N timer periods of 100 ms pass; while a game runs each is
                    a tick
   left X Y         left click at main-dialog client pixel (X, Y), between ticks
-  right X Y        right click at main-dialog client pixel (X, Y)
+  left X Y CX CY   the same click, handled once the cursor had moved on to
+                   (CX, CY): the game takes a click where the cursor is then
+  right X Y        right click at main-dialog client pixel (X, Y); CX CY as left
   cursor X Y       move the cursor to (X, Y) without clicking
   score            press "スコア" (ignored while disabled); the board is then
                    closed with "閉じる"

@@ -14,8 +14,8 @@ struct Command {
     Clock,   // clock HH:MM:SS   virtual local time of day (a, b, c)
     Start,   // start            press "スタート"
     Tick,    // tick N           let N timer periods of 100 ms pass (a)
-    Left,    // left X Y         left click at main-dialog client pixel (a, b)
-    Right,   // right X Y        right click
+    Left,    // left X Y [CX CY] left click at main-dialog client pixel (a, b) (d)
+    Right,   // right X Y [CX CY] right click (d)
     Cursor,  // cursor X Y       move the cursor there without clicking
     Score,   // score            press "スコア"; the dialog is closed with "閉じる"
     Entry,   // entry [NAME]     at the next clear, enter the count under NAME (text)
@@ -31,6 +31,11 @@ struct Command {
   int b = 0;
   int c = 0;
   std::string text;
+  // (d) A click the game handled late: it went down at (a, b), but the cursor had moved on to
+  // (readX, readY) by the time the game read it, which is where the game takes a click.
+  bool readApart = false;
+  int readX = 0;
+  int readY = 0;
 };
 
 // The windows a screenshot can show: the main dialog, the window in front, or the first open

@@ -30,7 +30,7 @@ namespace {
 
 // A click as the game receives it: the handler reads the cursor, so the cursor goes there.
 void Click(CGameDlg& dlg, fw::headless::HeadlessBackend& backend, const Command& c) {
-  CPoint screen(c.a, c.b);
+  CPoint screen = c.readApart ? CPoint(c.readX, c.readY) : CPoint(c.a, c.b);
   dlg.ClientToScreen(&screen);
   backend.setCursor(screen.x, screen.y);
   if (c.kind == Command::Kind::Left)

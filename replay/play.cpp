@@ -70,12 +70,14 @@ class Viewer : public fw::headless::HeadlessBackend {
   bool pollEvent(fw::Event* event) override {
     if (!HeadlessBackend::pollEvent(event)) return false;
     if (event->type == fw::Event::Type::MouseDown) {
-      // The script's click: marked where it lands.
+      // The script's click: marked where it went down (the cursor may be elsewhere already).
       Mark m;
-      cursorPosition(&m.x, &m.y);
+      const WindowState* w = window(event->window);
+      m.x = event->x + (w ? w->x : 0);
+      m.y = event->y + (w ? w->y : 0);
       m.right = event->button == 3;
       m.until = m_screen.now() + kMarkerMs;
-      m.window = windowAt(m.x, m.y);
+      m.window = event->window;
       m_marks.push_back(m);
       show(m.window);
     }

@@ -5,6 +5,7 @@
 
 #include "app/game_dlg.h"
 #include "framework/ctime.h"
+#include "framework/window.h"
 #include "lab/numbers.h"
 #include "lab/script.h"
 #include "scores/score_dlg.h"
@@ -66,7 +67,7 @@ void Recorder::tick() {
   m_game.tick();
 }
 
-void Recorder::observe(CWnd* wnd, UINT message, WPARAM wParam, LPARAM, bool handled) {
+void Recorder::observe(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, bool handled) {
   using Kind = lab::Command::Kind;
   if (!wnd) return;
   if (auto* main = dynamic_cast<CGameDlg*>(wnd)) {
@@ -75,9 +76,20 @@ void Recorder::observe(CWnd* wnd, UINT message, WPARAM wParam, LPARAM, bool hand
       m_clearNoted = false;
       if (!handled) tick();
     } else if (IsClick(message) && handled) {
-      CPoint p = m_reads.cursor();
-      main->ScreenToClient(&p);
-      line(Format(message == WM_LBUTTONDOWN ? Kind::Left : Kind::Right, p.x, p.y));
+      // Where it went down, and where the game read the cursor when that is elsewhere (the
+      // game was busy while the player moved on): a replay presses the same window, the
+      // handler reads the same point.
+      lab::Command click;
+      click.kind = message == WM_LBUTTONDOWN ? Kind::Left : Kind::Right;
+      const CPoint down = fw::PointFromParam(lParam);
+      CPoint read = m_reads.cursor();
+      main->ScreenToClient(&read);
+      click.a = down.x;
+      click.b = down.y;
+      click.readApart = read != down;
+      click.readX = read.x;
+      click.readY = read.y;
+      line(lab::FormatCommand(click));
     } else if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
       const int id = LOWORD(wParam);
       if (id == IDC_START && !handled) {

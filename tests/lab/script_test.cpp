@@ -198,3 +198,25 @@ TEST(LabScript, OnlyAPlayersInputIsPlayerInput) {
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
 }
+
+TEST(LabScript, AClickMayCarryWhereTheCursorWasWhenTheGameReadIt) {
+  // Old recordings read as before; a click read elsewhere keeps both points through its line.
+  for (const char* line : {"left 100 120", "right -5 7", "left 100 120 128 429", "right 1 2 -3 -4"}) {
+    SCOPED_TRACE(line);
+    const lab::Script s = ParsedScript(std::string(line) + "\n");
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(lab::FormatCommand(s.commands[0]), line);
+    EXPECT_EQ(s.commands[0].readApart, std::string(line).size() > 12);
+  }
+  const lab::Script apart = ParsedScript("left 100 120 128 429\n");
+  EXPECT_EQ(apart.commands[0].a, 100);
+  EXPECT_EQ(apart.commands[0].b, 120);
+  EXPECT_EQ(apart.commands[0].readX, 128);
+  EXPECT_EQ(apart.commands[0].readY, 429);
+  for (const char* bad : {"left 1 2 3\n", "left 1 2 3 4 5\n", "cursor 1 2 3 4\n", "right 1 2 x 4\n"}) {
+    lab::Script s;
+    std::string error;
+    EXPECT_FALSE(lab::ParseScript(bad, &s, &error)) << bad;
+    EXPECT_NE(error.find("line 1: expected"), std::string::npos) << error;
+  }
+}

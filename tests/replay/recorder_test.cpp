@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
+#include <cstring>
 
+#include "app/game_dlg.h"
 #include "framework/application.h"
+#include "framework/headless/headless.h"
+#include "framework/headless/headless_backend.h"
 #include "lab/runner.h"
 #include "lab/verify.h"
 #include "replay/board_replays.h"
@@ -182,6 +187,94 @@ TEST_F(Recording, AnAlteredClickMakesItInconsistent) {
   EXPECT_TRUE(v.complete);
   EXPECT_FALSE(v.consistent);
   EXPECT_NE(v.mismatch.find("clear at count 962"), std::string::npos) << v.mismatch;
+}
+
+// A game busy when the player clicks: each press on the field is handled only after the
+// cursor has moved on (to a button, or elsewhere on the field), and the game takes the click
+// where the cursor is then. The recording, verified, is the game that was played.
+class BusyGame : public fw::headless::HeadlessBackend {
+ public:
+  // Where the cursor has gone when the game reads a press: a control of the main dialog, or
+  // a main-dialog client point.
+  int control = 0;
+  CPoint point;
+  int stalled = 0;
+
+  bool pollEvent(fw::Event* event) override {
+    if (!HeadlessBackend::pollEvent(event)) return false;
+    CGameDlg* main = fw::headless::FindWindow<CGameDlg>();
+    if (event->type != fw::Event::Type::MouseDown || !main) return true;
+    // Only presses on the field; the buttons are pressed as ever.
+    const WindowState* w = window(event->window);
+    CPoint down(w->x + event->x, w->y + event->y);
+    main->ScreenToClient(&down);
+    if (!CRect(20, 20, 320, 320).PtInRect(down)) return true;
+    CPoint to = point;
+    if (control) {
+      CRect r;
+      main->GetDlgItem(control)->GetWindowRect(&r);
+      to = CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    } else {
+      main->ClientToScreen(&to);
+    }
+    setCursor(to.x, to.y);
+    ++stalled;
+    return true;
+  }
+};
+
+TEST(BusyGameRecording, ReplaysToTheGameThatWasPlayed) {
+  const struct {
+    const char* clicks;
+    int control;
+    CPoint point;
+  } cases[] = {
+      {"left 100 100\n", IDOK, {}},              // on toward "終了": a replay must not end the game
+      {"left 60 250\nright 150 150\n", IDC_START, {}},  // on toward "スタート": no second game
+      {"left 100 100\nright 30 40\n", 0, {200, 250}},   // on over the field: the food goes there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicks);
+    TempDir dir;
+    BusyGame busy;
+    busy.control = c.control;
+    busy.point = c.point;
+    replay::ScriptFile file;
+    ASSERT_TRUE(file.open("rec.txt"));
+    replay::Recorder recorder(&file, {}, {});
+    fw::SetMessageObserver([&](CWnd* w, UINT m, WPARAM wp, LPARAM lp, bool h) { recorder.observe(w, m, wp, lp, h); });
+    replay::BoardCopy board;
+    board.put("seiseki.sco", replay::BlankBoard());
+    fw::FileSystem* before = fw::SetFileSystem(&board);
+    lab::RunOptions options;
+    options.backend = &busy;
+    options.tracePath = "played.jsonl";
+    const lab::RunResult played =
+        lab::RunScript(ParsedScript(std::string("clock 00:41:22\nstart\ntick 80\n") + c.clicks + "tick 900\n"), options);
+    fw::SetFileSystem(before);
+    fw::SetMessageObserver(nullptr);
+    recorder.finish();
+    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(played.ok) << played.error;
+    EXPECT_EQ(busy.stalled, std::count(c.clicks, c.clicks + std::strlen(c.clicks), '\n'));
+    EXPECT_EQ(played.totalTicks, 980);
+    const std::string recorded = Slurp("rec.txt");
+    // Each click where it went down, with where the game read it.
+    std::istringstream clicks(c.clicks);
+    for (std::string click; std::getline(clicks, click);)
+      EXPECT_NE(recorded.find(click + " "), std::string::npos) << recorded;
+    const lab::Verification v = lab::VerifyRecording(recorded);
+    ASSERT_TRUE(v.readable) << v.error;
+    EXPECT_TRUE(v.complete) << recorded;
+    EXPECT_TRUE(v.consistent) << v.mismatch;
+    EXPECT_EQ(v.ticks, played.totalTicks) << recorded;
+    // Tick for tick the same world.
+    lab::RunOptions again;
+    again.tracePath = "again.jsonl";
+    const lab::RunResult replayed = lab::RunScript(ParsedScript(recorded), again);
+    ASSERT_TRUE(replayed.ok) << replayed.error;
+    EXPECT_TRUE(Slurp("again.jsonl") == Slurp("played.jsonl")) << recorded;
+  }
 }
 
 // Where the recording cannot be written again in place (a pipe, standard output), every tick
