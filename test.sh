@@ -24,6 +24,8 @@ script_name=test.sh
 source "$root/tools/debian_packages.sh"
 
 jobs=$(nproc)
+# Each test has a TIMEOUT of its own (cmake/test_timeouts.cmake); this bounds any that might not.
+ctest_limit=(--timeout 300)
 
 # build_and_test DIR [CMAKE OPTIONS...]: configures and builds DIR, then runs its tests.
 build_and_test() {
@@ -31,7 +33,7 @@ build_and_test() {
   shift
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS=ON "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure "${ctest_limit[@]}" -j"$jobs"
 }
 
 # sanitize_and_test DIR: the test programs built with ASan and UBSan, and every test they hold.
@@ -54,7 +56,7 @@ sanitize_and_test() {
   local asan=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   asan+=:check_initialization_order=1:strict_init_order=1
   ASAN_OPTIONS=$asan UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs" -I "0,0,0,$numbers"
+    ctest --test-dir "$dir" --output-on-failure "${ctest_limit[@]}" -j"$jobs" -I "0,0,0,$numbers"
 }
 
 quick=0
@@ -77,7 +79,7 @@ POTERIN_JOBS=$jobs "$root/build-windows.sh" --tests
 "$root/tests/windows/run_wine_tests.sh" "$root/build" "$root/build-windows"
 echo "test.sh: the browser build and its tests (${SECONDS}s so far)"
 "$root/build-web.sh"
-ctest --test-dir "$root/build-web" --output-on-failure -j"$jobs"
+ctest --test-dir "$root/build-web" --output-on-failure "${ctest_limit[@]}" -j"$jobs"
 echo "test.sh: the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer (${SECONDS}s so far)"
 sanitize_and_test "$root/build-asan"
 echo "test.sh: bounded fuzzing (${SECONDS}s so far)"
