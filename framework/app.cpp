@@ -14,10 +14,7 @@ namespace {
 CWinApp* theProgramApp = nullptr;
 thread_local bool makingDefaultApp = false;
 
-std::unique_ptr<CWinApp>& DefaultApp() {
-  thread_local std::unique_ptr<CWinApp> app;
-  return app;
-}
+std::unique_ptr<CWinApp>& DefaultApp() { return fw::Ctx().defaultApp; }
 
 }  // namespace
 

@@ -36,4 +36,16 @@ void SetMessageObserver(MessageObserver observer);  // empty: none; ResetThreadS
 // detached (m_hWnd becomes null).
 void ResetThreadState();
 
+// Frees this thread's framework state (ResetThreadState, then its memory); the next use makes
+// it afresh. Nothing frees it at thread exit, so a thread that uses the framework ends it
+// before it returns, through a ThreadStateScope; the state of one that does not is kept.
+void EndThreadState();
+class ThreadStateScope {
+ public:
+  ThreadStateScope() = default;
+  ~ThreadStateScope() { EndThreadState(); }
+  ThreadStateScope(const ThreadStateScope&) = delete;
+  ThreadStateScope& operator=(const ThreadStateScope&) = delete;
+};
+
 }  // namespace fw

@@ -1,5 +1,8 @@
 // The framework's state is per thread: the lab runs independent games on several threads,
-// each with its own backend, windows, queue and timers. Nothing here is shared.
+// each with its own backend, windows, queue and timers. Nothing here is shared. The state is
+// reached through a plain pointer and freed by EndThreadState, never by a thread_local
+// destructor: the Windows toolchain runs those at thread exit after the thread's storage,
+// where the object itself lives, has been given back.
 #include <algorithm>
 
 #include "framework/application.h"
@@ -9,6 +12,7 @@ namespace fw {
 namespace {
 
 thread_local Backend* tlsBackend = nullptr;
+thread_local Context* tlsContext = nullptr;
 
 }  // namespace
 
@@ -16,8 +20,15 @@ void SetBackend(Backend* backend) { tlsBackend = backend; }
 Backend* CurrentBackend() { return tlsBackend; }
 
 Context& Ctx() {
-  thread_local Context context;
-  return context;
+  if (!tlsContext) tlsContext = new Context;
+  return *tlsContext;
+}
+
+void EndThreadState() {
+  if (!tlsContext) return;
+  ResetThreadState();
+  delete tlsContext;
+  tlsContext = nullptr;
 }
 
 bool IsLive(const Window* w) {

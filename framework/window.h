@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -169,8 +170,24 @@ struct Context {
   std::string clipboard;
   std::string messageBoxTitle;
   std::function<void(CWnd*, UINT, WPARAM, LPARAM, bool)> observer;
+  // Window device contexts, built in place so that the couple of dozen a tick takes and gives
+  // back allocate nothing (window_dc.cpp). Last, so that they go before the windows they view.
+  struct DcSlot {
+    alignas(CDC) unsigned char storage[sizeof(CDC)];
+    bool inUse = false;
+    CDC* dc() { return std::launder(reinterpret_cast<CDC*>(storage)); }
+    DcSlot() = default;
+    DcSlot(const DcSlot&) = delete;
+    DcSlot& operator=(const DcSlot&) = delete;
+    ~DcSlot() {
+      if (inUse) dc()->~CDC();
+    }
+  };
+  std::vector<std::unique_ptr<DcSlot>> dcSlots;
+  std::unique_ptr<CWinApp> defaultApp;  // a thread's own application when the program has none (app.cpp)
 };
 
+// This thread's context, made on first use and freed by EndThreadState (application.h).
 Context& Ctx();
 bool IsLive(const Window* w);
 // Frees destroyed windows when no handler is running, except those a loop still holds;

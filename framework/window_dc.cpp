@@ -2,50 +2,22 @@
 // window's client corner, clipped to its client area and its parents'. The game takes and
 // gives back a couple of dozen per tick, so the contexts are pooled and rebuilt in place:
 // no allocation once the pool has grown to the most in use at once.
-#include <new>
-
 #include "framework/window.h"
-
-namespace fw {
-namespace {
-
-struct DcSlot {
-  alignas(CDC) unsigned char storage[sizeof(CDC)];
-  bool inUse = false;
-  CDC* dc() { return std::launder(reinterpret_cast<CDC*>(storage)); }
-};
-
-struct DcPool {
-  std::vector<std::unique_ptr<DcSlot>> slots;
-  ~DcPool() {
-    for (auto& slot : slots) {
-      if (slot->inUse) slot->dc()->~CDC();
-    }
-  }
-};
-
-DcPool& Pool() {
-  thread_local DcPool pool;
-  return pool;
-}
-
-}  // namespace
-}  // namespace fw
 
 CDC* CWnd::GetDC() {
   fw::Window* w = m_hWnd;
   if (!w || !w->alive) return nullptr;
-  fw::DcPool& pool = fw::Pool();
-  fw::DcSlot* free = nullptr;
-  for (auto& slot : pool.slots) {
+  auto& slots = fw::Ctx().dcSlots;
+  fw::Context::DcSlot* free = nullptr;
+  for (auto& slot : slots) {
     if (!slot->inUse) {
       free = slot.get();
       break;
     }
   }
   if (!free) {
-    pool.slots.push_back(std::make_unique<fw::DcSlot>());
-    free = pool.slots.back().get();
+    slots.push_back(std::make_unique<fw::Context::DcSlot>());
+    free = slots.back().get();
   }
   CDC* dc = new (free->storage) CDC();
   free->inUse = true;
@@ -66,7 +38,7 @@ std::uint64_t fw::DrawSerial(CWnd* wnd) {
 
 int CWnd::ReleaseDC(CDC* pDC) {
   if (!pDC) return 0;
-  for (auto& slot : fw::Pool().slots) {
+  for (auto& slot : fw::Ctx().dcSlots) {
     if (slot->inUse && slot->dc() == pDC) {
       pDC->~CDC();
       slot->inUse = false;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/game_dlg.h"
+#include "framework/application.h"
 #include "lab/output.h"
 #include "lab/runner.h"
 #include "res/game_resources.h"
@@ -209,6 +210,7 @@ BatchResult RunBatch(const BatchOptions& options) {
   int active = jobs;
 
   auto worker = [&](int w) {
+    fw::ThreadStateScope framework;
     FitnessCurve& curve = curves[static_cast<size_t>(w)];
     if (options.fitness) curve.games.assign(static_cast<size_t>(options.ticks / result.fitness.stride) + 1, {});
     std::vector<Command> script;

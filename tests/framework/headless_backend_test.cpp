@@ -106,6 +106,7 @@ TEST_F(Headless, PresentedFramesMatchTheFramebuffer) {
 TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
   InstallTestResources();
   auto run = [](int period, int* fired, bool* clean) {
+    fw::ThreadStateScope framework;
     fw::headless::HeadlessBackend backend;
     fw::SetBackend(&backend);
     {
@@ -130,6 +131,38 @@ TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
   EXPECT_EQ(firedB, 20);
   EXPECT_TRUE(cleanA);
   EXPECT_TRUE(cleanB);
+}
+
+// A worker's framework state is freed when the worker says so, with a window and a device
+// context still out, and is made afresh on the next use; nothing is left for thread exit
+// (the sanitizers see any leak or use after free).
+TEST(HeadlessThreads, StateEndsWithItsScopeAndStartsAfresh) {
+  InstallTestResources();
+  bool fresh = false;
+  std::thread worker([&] {
+    fw::headless::HeadlessBackend backend;
+    fw::SetBackend(&backend);
+    {
+      fw::ThreadStateScope framework;
+      auto* dlg = new TestDialog;  // left open: the scope frees the window, not the view
+      dlg->Create(IDD_TEST);
+      dlg->ShowWindow(SW_SHOW);
+      AfxGetApp()->m_pMainWnd = dlg;
+      ASSERT_NE(dlg->GetDC(), nullptr);
+      fw::SetBackend(nullptr);
+      fw::EndThreadState();
+      fresh = fw::headless::TopLevelWindows().empty() && AfxGetApp()->m_pMainWnd == nullptr &&
+              dlg->m_hWnd == nullptr;
+      fw::SetBackend(&backend);
+      dlg->Create(IDD_TEST);
+      ASSERT_NE(dlg->GetDC(), nullptr);
+      fw::SetBackend(nullptr);
+      fw::EndThreadState();
+      delete dlg;
+    }
+  });
+  worker.join();
+  EXPECT_TRUE(fresh);
 }
 
 }  // namespace

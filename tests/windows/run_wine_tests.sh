@@ -5,7 +5,8 @@
 #  2. poterin-lab.exe on every committed script in tests/lab/scripts: traces and screenshots
 #     identical, byte for byte, to the native lab's; a score entry with a Japanese name gives
 #     the same "seiseki.sco" bytes, first on a new board and then replacing it with a second
-#     entry; the lab unpacked from the zip into an empty folder plays the same;
+#     entry; batches at several job counts give the native CSV, run after run; bench and soak
+#     finish; the lab unpacked from the zip into an empty folder plays the same;
 #  3. the real window on a private X server: poterin.exe starts, its main dialog is the native
 #     first frame pixel for pixel, Start makes the count advance, a click in the field feeds,
 #     and 終了 ends it with status 0; without its font it says why in a message box.
@@ -92,6 +93,37 @@ same_files "$tmp/board/native/seiseki.sco" "$tmp/board/windows/seiseki.sco" "a r
 cmp -s "$tmp/board/windows/first.sco" "$tmp/board/windows/seiseki.sco" && fail "the second entry did not replace the board"
 ls "$tmp/board/windows" | grep -q '\.tmp$' && fail "a temporary file was left beside the board"
 pass "seiseki.sco: same bytes, new and replaced"
+
+# batch at several job counts, drawn and undrawn: tiny batches, each run many times, since a
+# fault as a worker thread ends shows in only some runs (and may still leave the CSV and
+# status 0 behind: stderr must stay empty). Every CSV is the native lab's, byte for byte.
+repeats=${POTERIN_WINE_BATCH_REPEATS:-10}
+for draw in all none; do
+  for jobs in 1 2 8; do
+    args=(batch --games 4 --ticks 12 --policy random --rate 0.5 --draw "$draw" --jobs "$jobs" --csv b.csv)
+    dir=$tmp/batch/$draw-$jobs
+    mkdir -p "$dir/native" "$dir/windows"
+    (cd "$dir/native" && "$native/poterin-lab" "${args[@]}" >out 2>err) || { cat "$dir/native/err" >&2; fail "poterin-lab ${args[*]}"; }
+    for ((run = 1; run <= repeats; run++)); do
+      rm -f "$dir/windows/b.csv"
+      (cd "$dir/windows" && wine "$windows/poterin-lab.exe" "${args[@]}" >out 2>err) ||
+        { cat "$dir/windows/err" >&2; fail "run $run of poterin-lab.exe ${args[*]} failed"; }
+      [[ ! -s $dir/windows/err ]] || { cat "$dir/windows/err" >&2; fail "run $run of poterin-lab.exe ${args[*]} said more than its summary"; }
+      same_files "$dir/native/b.csv" "$dir/windows/b.csv" "batch --draw $draw --jobs $jobs (run $run)"
+      same_files "$dir/native/out" "$dir/windows/out" "batch --draw $draw --jobs $jobs (run $run)"
+    done
+  done
+done
+pass "batch at --jobs 1, 2 and 8, drawn and undrawn, $repeats runs each: the native CSV and summary"
+# bench and soak play games on threads of their own too.
+(cd "$tmp" && wine "$windows/poterin-lab.exe" bench --ticks 100 --repeats 1 --batch-ticks 10 --jobs 2 >bench.out 2>bench.err) ||
+  { cat "$tmp/bench.err" >&2; fail "poterin-lab.exe bench"; }
+[[ ! -s $tmp/bench.err ]] || { cat "$tmp/bench.err" >&2; fail "poterin-lab.exe bench wrote to stderr"; }
+grep -q '^     2 jobs: ' "$tmp/bench.out" || fail "poterin-lab.exe bench measured no games side by side"
+(cd "$tmp" && wine "$windows/poterin-lab.exe" soak --ticks 300 >soak.out 2>soak.err) ||
+  { cat "$tmp/soak.err" >&2; fail "poterin-lab.exe soak"; }
+grep -q 'every invariant held' "$tmp/soak.out" || fail "poterin-lab.exe soak did not finish"
+pass "bench and soak run to their end"
 
 # The zip as a user gets it, unpacked into an empty folder: the lab finds its font there.
 zip=$(ls "$windows"/poterin-*-windows-x64.zip 2>/dev/null | head -n 1)
