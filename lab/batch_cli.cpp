@@ -119,19 +119,29 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
       ->option_text("DIR|GAME:FILE");
   m_batch->add_option("--trace", m_trace, "GAME:FILE: write that game's per-tick trace ('-': stdout)")
       ->option_text("GAME:FILE");
+  m_batch->add_option("--summary-json", m_summaryJson,
+                      "also write the summary as one JSON object to FILE: games, cleared, the clear counts' "
+                      "quartiles, the means, the options and the version ('-': stdout)")
+      ->type_name("FILE");
   m_batch->footer("Policies:\n" + PolicyHelp() +
                   "\nColumns: game, seed (second of the day), clock, policy, cleared (0/1), count (at\n"
                   "the clear or the stop), ticks, divisions, matings, meals, scramble_meals,\n"
                   "clicks.\n"
+                  "The CSV (and the --curve) begins with comment lines \"# KEY: VALUE\" of what\n"
+                  "made it: program (and version), command, games, seed, ticks, policy, rate\n"
+                  "(random only), draw; pandas reads it with comment='#', R with comment.char='#'.\n"
                   "With --shard the CSV ends in a line \"# shard K/N of G games: R rows, complete\".");
 
   m_merge = app.add_subcommand("merge", "join the CSVs of a batch's shards into the CSV one run of the whole batch writes");
   m_merge->add_option("OUT", m_mergeOut, "the merged CSV ('-': stdout, and the summary to stderr)")->required();
   m_merge->add_option("SHARDS", m_mergeIn, "the shards' CSVs, in any order")->required();
-  m_merge->footer("The shards are the CSVs of batch --shard K/N, each run with the same --games,\n"
-                  "--seed, --ticks and --policy; every shard must be there, whole (its last line\n"
-                  "says so). The merged CSV and its summary are those one run of the whole batch\n"
-                  "gives.");
+  m_merge->footer("The shards are the CSVs of batch --shard K/N, each run by the same version with\n"
+                  "the same --games, --seed, --ticks, --policy, --rate and --draw (their comment\n"
+                  "lines say so); every shard must be there, whole (its last line says so). The\n"
+                  "merged CSV holds the rows and the summary one run of the whole batch gives,\n"
+                  "after the shards' comment lines with merge's own command line.");
+  m_merge->add_option("--summary-json", m_mergeSummaryJson, "also write the summary as one JSON object to FILE ('-': stdout)")
+      ->type_name("FILE");
   m_merge->add_option("--curves", m_mergeCurves, "the shards' fitness curves (batch --curve), in any order")
       ->type_name("FILE");
   m_merge->add_option("--curve", m_mergeCurve, "write the merged fitness curve to FILE ('-': stdout)")->type_name("FILE");
@@ -147,6 +157,12 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
 bool ExperimentCommands::parsed() const { return m_batch->parsed() || m_merge->parsed(); }
 
 int ExperimentCommands::run() { return m_batch->parsed() ? runBatch() : runMerge(); }
+
+std::string ExperimentCommands::commandLine() const {
+  std::vector<std::string> words = {"poterin-lab"};
+  words.insert(words.end(), m_arguments.begin(), m_arguments.end());
+  return ShellCommandLine(words);
+}
 
 int ExperimentCommands::runBatch() {
   BatchOptions& o = m_options;
@@ -185,7 +201,7 @@ int ExperimentCommands::runBatch() {
   // One output at most on stdout, and no summary mixed into it.
   const bool rowsToStdout = m_csv.empty() || IsStdStream(m_csv);
   int toStdout = rowsToStdout ? 1 : 0;
-  for (const std::string* path : {&o.emitFile, &o.traceFile, &m_curve, &m_plot}) {
+  for (const std::string* path : {&o.emitFile, &o.traceFile, &m_curve, &m_plot, &m_summaryJson}) {
     if (!IsStdStream(*path)) continue;
     if (++toStdout > 1)
       return usage(std::string("only one output can go to stdout ('-')") +
@@ -222,6 +238,11 @@ int ExperimentCommands::runBatch() {
     std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
+  Provenance made;
+  made.program = LabProgram();
+  made.command = commandLine();
+  made.options = BatchProvenance(o.games, o.seedBase, o.ticks, o.policy, o.policyOptions, o.draw);
+  out.write(ProvenanceLines(made));
   out.write(CsvHeader());
   std::string line;
   long rows = 0;
@@ -242,19 +263,29 @@ int ExperimentCommands::runBatch() {
     std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
-  if (!m_curve.empty() && !WriteOutput(m_curve, CurveCsv(result.fitness), &error)) {
+  if (!m_curve.empty() && !WriteOutput(m_curve, CurveCsv(result.fitness, &made), &error)) {
     std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
-  std::string summary = FormatSummary(Summarize(result.rows));
+  const Summary totals = Summarize(result.rows);
+  std::string summary = FormatSummary(totals);
   if (o.shards > 1) summary = "shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": " + summary;
-  std::fputs(summary.c_str(), toStdout ? stderr : stdout);
+  if (!m_summaryJson.empty()) {
+    const ShardMark shard{o.shard, o.shards, o.games, rows};
+    if (!WriteOutput(m_summaryJson, SummaryJson(totals, made, o.shards > 1 ? &shard : nullptr), &error)) {
+      std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!WriteSummary(summary, toStdout ? stderr : stdout, &error)) {
+    std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
+    return 1;
+  }
   if (!m_plot.empty() && !Plot(m_plot, result.rows, &result.fitness, &error)) {
     std::fprintf(stderr, "poterin-lab batch: %s\n", error.c_str());
     return 1;
   }
-  std::fflush(stdout);
-  return 0;
+  return FinishStdout("poterin-lab batch");
 }
 
 int ExperimentCommands::runMerge() {
@@ -270,7 +301,7 @@ int ExperimentCommands::runMerge() {
     return true;
   };
   int toStdout = 0;
-  for (const std::string* path : {&m_mergeOut, &m_mergeCurve, &m_mergePlot}) {
+  for (const std::string* path : {&m_mergeOut, &m_mergeCurve, &m_mergePlot, &m_mergeSummaryJson}) {
     if (IsStdStream(*path) && ++toStdout > 1) {
       std::fprintf(stderr, "poterin-lab merge: only one output can go to stdout ('-')\n");
       return 2;
@@ -280,7 +311,8 @@ int ExperimentCommands::runMerge() {
   if (!read(m_mergeIn, &shards) || !read(m_mergeCurves, &curves)) return 2;
   std::vector<GameRow> rows;
   std::string error;
-  if (!MergeShards(shards, &rows, &error)) {
+  Provenance made;
+  if (!MergeShards(shards, &rows, &error, &made)) {
     std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
     return 2;
   }
@@ -300,20 +332,24 @@ int ExperimentCommands::runMerge() {
       return 1;
     }
   }
-  std::string csv = CsvHeader();
+  // What made the shards, but said by this program and this command line.
+  made.program = LabProgram();
+  made.command = commandLine();
+  std::string csv = ProvenanceLines(made) + CsvHeader();
   for (const GameRow& r : rows) AppendCsvRow(csv, r);
+  const Summary totals = Summarize(rows);
   if (!WriteOutput(m_mergeOut, csv, &error) ||
-      (!m_mergeCurve.empty() && !WriteOutput(m_mergeCurve, CurveCsv(curve), &error))) {
+      (!m_mergeCurve.empty() && !WriteOutput(m_mergeCurve, CurveCsv(curve, &made), &error)) ||
+      (!m_mergeSummaryJson.empty() && !WriteOutput(m_mergeSummaryJson, SummaryJson(totals, made, nullptr), &error)) ||
+      !WriteSummary(FormatSummary(totals), toStdout ? stderr : stdout, &error)) {
     std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
     return 1;
   }
-  std::fputs(FormatSummary(Summarize(rows)).c_str(), toStdout ? stderr : stdout);
   if (!m_mergePlot.empty() && !Plot(m_mergePlot, rows, &curve, &error)) {
     std::fprintf(stderr, "poterin-lab merge: %s\n", error.c_str());
     return 1;
   }
-  std::fflush(stdout);
-  return 0;
+  return FinishStdout("poterin-lab merge");
 }
 
 }  // namespace lab

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lab/batch.h"
@@ -21,10 +22,13 @@ class ExperimentCommands {
   bool parsed() const;
   // Runs the chosen one; its exit status (2 for bad usage found after parsing).
   int run();
+  // The words after the program's name, for the comment lines of the files it writes.
+  void setArguments(std::vector<std::string> words) { m_arguments = std::move(words); }
 
  private:
   int runBatch();
   int runMerge();
+  std::string commandLine() const;
 
   CLI::App* m_batch = nullptr;
   CLI::App* m_merge = nullptr;
@@ -41,6 +45,9 @@ class ExperimentCommands {
   std::string m_mergePlot;
   std::vector<std::string> m_mergeCurves;
   std::string m_mergeCurve;
+  std::string m_summaryJson;
+  std::string m_mergeSummaryJson;
+  std::vector<std::string> m_arguments;
 };
 
 }  // namespace lab

@@ -1,6 +1,7 @@
 #include "lab/batch_stats.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "app/game_dlg.h"
 #include "lab/numbers.h"
+#include "lab/trace.h"
 
 namespace lab {
 
@@ -115,6 +117,36 @@ std::string FormatSummary(const Summary& s) {
   return out;
 }
 
+std::string SummaryJson(const Summary& s, const Provenance& made, const ShardMark* shard) {
+  auto number = [](double v) {
+    std::string out;
+    AppendDouble(out, v);
+    return out;
+  };
+  // The options are numbers where they read as one, as the lab writes them.
+  auto value = [](const std::string& v) {
+    const bool numeric = !v.empty() && v.find_first_not_of("0123456789.e+-") == std::string::npos &&
+                         (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-');
+    return numeric ? v : JsonString(v);
+  };
+  std::string j = "{\"program\":" + JsonString(made.program) + ",\"command\":" + JsonString(made.command);
+  j += ",\"games\":" + std::to_string(s.games) + ",\"cleared\":" + std::to_string(s.cleared);
+  if (s.cleared > 0) {
+    j += ",\"count\":{\"median\":" + number(s.median) + ",\"q1\":" + number(s.q1) + ",\"q3\":" + number(s.q3) +
+         ",\"best\":" + std::to_string(s.best) + ",\"worst\":" + std::to_string(s.worst) + "}";
+  } else {
+    j += ",\"count\":null";
+  }
+  j += ",\"per_game\":{\"meals\":" + number(s.meals) + ",\"scramble_meals\":" + number(s.scrambleMeals) +
+       ",\"divisions\":" + number(s.divisions) + ",\"matings\":" + number(s.matings) + "}";
+  j += ",\"options\":{";
+  for (size_t k = 0; k < made.options.size(); ++k)
+    j += (k ? "," : "") + JsonString(made.options[k].first) + ":" + value(made.options[k].second);
+  j += "}";
+  if (shard) j += ",\"shard\":{\"shard\":" + std::to_string(shard->shard) + ",\"shards\":" + std::to_string(shard->shards) + "}";
+  return j + "}\n";
+}
+
 namespace {
 
 constexpr const char* kColumns[] = {"game",    "seed",  "clock",   "policy", "cleared",        "count",
@@ -181,23 +213,108 @@ bool ParseShardLine(const std::string& line, ShardMark* mark) {
   return true;
 }
 
-bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error, ShardMark* mark,
-              bool* hasMark) {
-  std::istringstream in(text);
-  std::string line;
+std::string ProvenanceLines(const Provenance& p) {
+  std::string out = "# program: " + p.program + "\n# command: " + p.command + "\n";
+  for (const auto& o : p.options) out += "# " + o.first + ": " + o.second + "\n";
+  return out;
+}
+
+std::string LabProgram() { return std::string("poterin-lab ") + POTERIN_VERSION; }
+
+std::vector<std::pair<std::string, std::string>> BatchProvenance(long games, long seedBase, long ticks,
+                                                                 const std::string& policy,
+                                                                 const PolicyOptions& policyOptions, bool draw) {
+  std::vector<std::pair<std::string, std::string>> o = {
+      {"games", std::to_string(games)}, {"seed", std::to_string(seedBase)}, {"ticks", std::to_string(ticks)},
+      {"policy", policy}};
+  if (policy == "random") {
+    std::string rate;
+    AppendDouble(rate, policyOptions.rate);
+    o.emplace_back("rate", rate);
+  }
+  o.emplace_back("draw", draw ? "all" : "none");
+  return o;
+}
+
+std::string ShellCommandLine(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ' ';
+    const bool plain = !w.empty() && w.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                         "0123456789_-+=./:,@%") == std::string::npos;
+    bool control = false;
+    for (unsigned char c : w) control = control || c < 0x20 || c == 0x7F;
+    if (plain) {
+      out += w;
+    } else if (!control) {
+      out += '\'';
+      for (char c : w) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      out += '\'';
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "$'";
+      for (unsigned char c : w) {
+        if (c == '\'' || c == '\\') {
+          out += '\\';
+          out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+          out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+      }
+      out += '\'';
+    }
+  }
+  return out;
+}
+
+bool ParseProvenance(const std::string& text, Provenance* provenance, size_t* end, std::string* error) {
+  Provenance p;
+  size_t at = 0;
   int number = 0;
+  while (at < text.size() && text[at] == '#') {
+    ++number;
+    const size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) break;  // the caller reports a line cut short
+    std::string line = text.substr(at, eol - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t colon = line.find(": ");
+    if (line.compare(0, 2, "# ") != 0 || colon == std::string::npos || colon == 2) {
+      *error = "line " + std::to_string(number) + ": not a line \"# KEY: VALUE\" of what made the file";
+      return false;
+    }
+    const std::string key = line.substr(2, colon - 2), value = line.substr(colon + 2);
+    if (key == "program") p.program = value;
+    else if (key == "command") p.command = value;
+    else p.options.emplace_back(key, value);
+    at = eol + 1;
+  }
+  if (provenance) *provenance = std::move(p);
+  *end = at;
+  return true;
+}
+
+bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error, ShardMark* mark,
+              bool* hasMark, Provenance* provenance) {
+  size_t headerAt = 0;
+  if (!ParseProvenance(text, provenance, &headerAt, error)) return false;
+  int number = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(headerAt), '\n'));
+  std::istringstream in(text.substr(headerAt));
+  std::string line;
   bool marked = false;
   auto fail = [&](const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
+  const int headerLine = number + 1;
   if (hasMark) *hasMark = false;
   while (std::getline(in, line)) {
     ++number;
     if (in.eof()) return fail("cut short (the last line has no end)");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (marked) return fail("a line after the shard's last line");
-    if (number == 1) {
+    if (number == headerLine) {
       if (line + "\n" != CsvHeader()) return fail("not a batch CSV (the header should be " + CsvHeader().substr(0, CsvHeader().size() - 1) + ")");
       continue;
     }
@@ -231,8 +348,8 @@ bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* 
       return fail("bad number");
     rows->push_back(r);
   }
-  if (number == 0) {
-    *error = "empty file";
+  if (number < headerLine) {
+    *error = number == 0 ? "empty file" : "no header line after the comment lines";
     return false;
   }
   return true;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lab/policy.h"
 #include "sim/params.h"
 
 class CGameDlg;
@@ -73,6 +75,13 @@ struct Summary {
 Summary Summarize(const std::vector<GameRow>& rows);
 std::string FormatSummary(const Summary& s);
 
+struct Provenance;
+struct ShardMark;
+// The summary as one JSON object (with its newline): games, cleared, the clear counts'
+// quartiles, best and worst (null when none cleared), the means per game, then what made it
+// (program, command, the options) and, for a shard, which.
+std::string SummaryJson(const Summary& s, const Provenance& made, const ShardMark* shard);
+
 // CSV: a header line, then one line per game in game order.
 std::string CsvHeader();  // with its newline
 void AppendCsvRow(std::string& out, const GameRow& row);
@@ -90,9 +99,34 @@ struct ShardMark {
 std::string ShardLine(const ShardMark& mark);  // with its newline
 bool ParseShardLine(const std::string& line, ShardMark* mark);
 
+// The comment lines every CSV of the lab begins with, "# KEY: VALUE", saying how it was made:
+// "program" (name and version), "command" (the command line as a POSIX shell reads it), then
+// the batch's options, which merge holds its shards to. Like the shard line they are skipped
+// by pandas (comment='#') and R (comment.char='#').
+struct Provenance {
+  std::string program;
+  std::string command;
+  std::vector<std::pair<std::string, std::string>> options;  // in the order written
+};
+std::string ProvenanceLines(const Provenance& p);  // with their newlines
+// The program line the lab writes: "poterin-lab VERSION".
+std::string LabProgram();
+// The options of a batch as its CSV records them: games, seed, ticks, policy, the policy's
+// parameters (rate, for random), draw.
+std::vector<std::pair<std::string, std::string>> BatchProvenance(long games, long seedBase, long ticks,
+                                                                 const std::string& policy,
+                                                                 const PolicyOptions& policyOptions, bool draw);
+// The words of a command line, each as a POSIX shell reads it back ('...' where need be, $'...'
+// for control characters), so that a comment line holds it on one line.
+std::string ShellCommandLine(const std::vector<std::string>& words);
+
 // Reads a whole CSV as batch writes it; on a bad line false with "line N: what". A shard's
-// last line goes to *mark (may be null); *hasMark says whether there was one.
+// last line goes to *mark (may be null); *hasMark says whether there was one. The comment
+// lines before the header go to *provenance (may be null); a CSV without them reads too.
 bool ParseCsv(const std::string& text, std::vector<GameRow>* rows, std::string* error, ShardMark* mark = nullptr,
-              bool* hasMark = nullptr);
+              bool* hasMark = nullptr, Provenance* provenance = nullptr);
+// The comment lines at the start of text, read into *provenance; the offset of the first
+// line that is not one. False with *error on a comment line that is not "# KEY: VALUE".
+bool ParseProvenance(const std::string& text, Provenance* provenance, size_t* end, std::string* error);
 
 }  // namespace lab

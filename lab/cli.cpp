@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -128,6 +129,7 @@ int Main(int argc, char** argv) {
   verify->add_flag("--json", verifyJson, "the result as one JSON object");
 
   ExperimentCommands experiments(app);
+  experiments.setArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 
   BenchOptions benchOptions;
   CLI::App* bench = app.add_subcommand("bench", "speed of the simulation steps, the whole tick and games side by side");
@@ -196,7 +198,8 @@ int Main(int argc, char** argv) {
   }
   Script script;
   if (!ParseScript(text, &script, &error)) {
-    std::fprintf(stderr, "%s: %s\n", IsStdStream(scriptPath) ? "standard input" : scriptPath.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", program, IsStdStream(scriptPath) ? "standard input" : scriptPath.c_str(),
+                 error.c_str());
     return 2;
   }
   if (check->parsed()) return 0;
@@ -241,8 +244,7 @@ int Main(int argc, char** argv) {
   if (!result.messages.empty())
     std::fprintf(stderr, "%s: the run failed: the game reported %zu fault%s\n", program, result.messages.size(),
                  result.messages.size() == 1 ? "" : "s");
-  std::fflush(stdout);
-  return status;
+  return FinishStdout(program) != 0 ? 1 : status;
 }
 
 }  // namespace lab

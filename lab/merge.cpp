@@ -20,7 +20,34 @@ long BaseOf(const GameRow& r) {
 
 }  // namespace
 
-bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* rows, std::string* error) {
+namespace {
+
+// Why shard b was not made as shard a was; empty when it was.
+std::string Disagreement(const Provenance& a, const Provenance& b) {
+  if (a.program != b.program)
+    return "made by " + (b.program.empty() ? std::string("an unnamed program") : b.program) + ", not " +
+           (a.program.empty() ? std::string("an unnamed program") : a.program);
+  auto find = [](const Provenance& p, const std::string& key) -> const std::string* {
+    for (const auto& o : p.options)
+      if (o.first == key) return &o.second;
+    return nullptr;
+  };
+  for (const Provenance* p : {&a, &b}) {
+    for (const auto& o : p->options) {
+      const std::string* x = find(a, o.first);
+      const std::string* y = find(b, o.first);
+      if (x && y && *x == *y) continue;
+      return "its " + o.first + " is " + (y ? Quoted(*y) : std::string("not given")) + ", not " +
+             (x ? Quoted(*x) : std::string("not given"));
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* rows, std::string* error,
+                 Provenance* made) {
   struct Sourced {
     GameRow row;
     size_t file;
@@ -30,6 +57,7 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
     return false;
   }
   std::vector<Sourced> all;
+  Provenance reference;  // what made the first shard
   // Each shard says which slice of which batch it is and how many rows it holds; together they
   // must be every slice once.
   std::vector<ShardMark> marks;
@@ -39,9 +67,16 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
     std::string why;
     ShardMark mark;
     bool marked = false;
+    Provenance provenance;
     const std::string& name = shards[f].name;
-    if (!ParseCsv(shards[f].text, &part, &why, &mark, &marked)) {
+    if (!ParseCsv(shards[f].text, &part, &why, &mark, &marked, &provenance)) {
       *error = name + ": " + why;
+      return false;
+    }
+    if (f == 0) {
+      reference = provenance;
+    } else if (const std::string differs = Disagreement(reference, provenance); !differs.empty()) {
+      *error = name + " is from another batch than " + shards[0].name + ": " + differs;
       return false;
     }
     if (!marked) {
@@ -121,6 +156,7 @@ bool MergeShards(const std::vector<ShardFile>& shards, std::vector<GameRow>* row
     }
     rows->push_back(s.row);
   }
+  if (made) *made = reference;
   return true;
 }
 
@@ -142,8 +178,8 @@ bool ParseCount(const std::string& s, long long* out) {
 
 }  // namespace
 
-std::string CurveCsv(const FitnessCurve& curve) {
-  std::string out = CurveHeader() + "\n";
+std::string CurveCsv(const FitnessCurve& curve, const Provenance* made) {
+  std::string out = (made ? ProvenanceLines(*made) : std::string()) + CurveHeader() + "\n";
   for (size_t i = 0; i < curve.games.size(); ++i) {
     out += std::to_string(static_cast<long>(i) * curve.stride);
     for (std::uint32_t n : curve.games[i]) {
@@ -165,10 +201,15 @@ bool ParseCurve(const std::string& text, FitnessCurve* curve, std::string* error
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
+  size_t headerAt = 0;
+  if (!ParseProvenance(text, nullptr, &headerAt, error)) return false;
+  in.seekg(static_cast<std::streamoff>(headerAt));
+  number = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(headerAt), '\n'));
+  const int headerLine = number + 1;
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1) {
+    if (number == headerLine) {
       if (line != CurveHeader()) return fail("not a fitness curve of batch --curve");
       continue;
     }
@@ -190,8 +231,8 @@ bool ParseCurve(const std::string& text, FitnessCurve* curve, std::string* error
     }
     curve->games.push_back(point);
   }
-  if (number == 0) {
-    *error = "empty file";
+  if (number < headerLine) {
+    *error = number == 0 ? "empty file" : "no header line after the comment lines";
     return false;
   }
   return true;

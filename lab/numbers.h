@@ -32,6 +32,24 @@ inline std::string Quoted(const std::string& s, size_t limit = 40) {
   return out;
 }
 
+// A JSON string of UTF-8 text: quotes, backslashes and control bytes escaped.
+inline std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char ch : s) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", ch);
+      out += esc;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  return out + "\"";
+}
+
 // "from 1 to 100", "1 or more", "0 or more", "at most 9".
 inline std::string RangeWords(long long lo, long long hi) {
   if (hi == LLONG_MAX || hi == LONG_MAX) return std::to_string(lo) + " or more";

@@ -130,6 +130,22 @@ bool WriteOutput(const std::string& path, const std::string& bytes, std::string*
   return out.commit(error);
 }
 
+bool WriteSummary(const std::string& text, std::FILE* stream, std::string* error) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0 && !std::ferror(stream)) return true;
+  const int why = errno ? errno : EIO;
+  *error = std::string("cannot write to ") + (stream == stderr ? "standard error" : "standard output") + ": " + Why(why);
+  return false;
+}
+
+int FinishStdout(const char* program) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int why = errno ? errno : EIO;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, Why(why).c_str());
+  return 1;
+}
+
 bool ReadInput(const std::string& path, std::string* text, std::string* error, size_t limit) {
   text->clear();
   const bool stdinput = IsStdStream(path);

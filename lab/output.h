@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace lab {
@@ -45,6 +46,13 @@ class OutputFile {
 
 // The whole of `bytes` to `path` at once.
 bool WriteOutput(const std::string& path, const std::string& bytes, std::string* error);
+
+// Writes a summary or result line to stream (stdout or stderr) and flushes it; false with
+// *error when it did not all get there (a full device, a closed pipe).
+bool WriteSummary(const std::string& text, std::FILE* stream, std::string* error);
+// The last thing a command does: flushes stdout and returns 0, or says why it failed (after
+// "PROGRAM: ") and returns 1.
+int FinishStdout(const char* program);
 
 // The largest script or CSV the lab reads: far beyond any real one, and a bound on memory
 // when a name points at something endless (/dev/zero).

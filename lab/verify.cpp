@@ -10,6 +10,7 @@
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/ctime.h"
+#include "lab/numbers.h"
 #include "lab/runner.h"
 #include "lab/script.h"
 #include "replay/board_copy.h"
@@ -26,23 +27,6 @@ struct Note {
   std::string name;
   bool saved = true;
 };
-
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char ch : s) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += static_cast<char>(ch);
-    } else if (ch < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", ch);
-      out += esc;
-    } else {
-      out += static_cast<char>(ch);
-    }
-  }
-  return out + "\"";
-}
 
 std::string Trimmed(const std::string& s) {
   const size_t end = s.find_last_not_of(' ');

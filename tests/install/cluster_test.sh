@@ -75,10 +75,13 @@ check_merge() {
   done
   (cd "$work" && "$lab" merge all.csv shard-*.csv --curves curve-*.csv --curve all-curve.csv >all.summary) ||
     fail "poterin-lab merge failed"
-  cmp "$work/single.csv" "$work/all.csv" || fail "the merged CSV is not the single-machine CSV"
+  # The same but for the command line each comment block names.
+  same() { cmp <(grep -v '^# command: ' "$1") <(grep -v '^# command: ' "$2"); }
+  same "$work/single.csv" "$work/all.csv" || fail "the merged CSV is not the single-machine CSV"
   cmp "$work/single.summary" "$work/all.summary" || fail "the merged summary is not the single-machine summary"
-  cmp "$work/single-curve.csv" "$work/all-curve.csv" || fail "the merged curve is not the single-machine curve"
-  echo "merged $shards shards: $(($(wc -l <"$work/all.csv") - 1)) rows, the CSV, summary and curve of one machine"
+  same "$work/single-curve.csv" "$work/all-curve.csv" || fail "the merged curve is not the single-machine curve"
+  grep -qx '# seed: 4321' "$work/all.csv" || fail "the merged CSV does not say its seed"
+  echo "merged $shards shards: $(grep -c '^[0-9]' "$work/all.csv") rows, the CSV, summary and curve of one machine"
 }
 
 # A TCP port on 127.0.0.1 that nothing listens on.

@@ -9,8 +9,10 @@
 
 #include "lab/cli.h"
 #include "lab/plot.h"
-#include "support/temp_dir.h"
+#include "support/lab_command.h"
+#include "support/lab_csv.h"
 #include "support/read_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -64,9 +66,58 @@ TEST(BatchCommand, WritesTheCsvAndMergesItBack) {
   ASSERT_EQ(Lab({"batch", "--games", "2", "--ticks", "30", "--shard", "1/2", "--csv", "a.csv"}), 0);
   ASSERT_EQ(Lab({"merge", "merged.csv", "b.csv", "a.csv"}), 0);
   const std::string all = Slurp("all.csv");
-  EXPECT_EQ(all.rfind("game,seed,clock,policy,", 0), 0u);
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
-  EXPECT_EQ(Slurp("merged.csv"), all);
+  EXPECT_EQ(FromHeader(all).rfind("game,seed,clock,policy,", 0), 0u);
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 10);  // seven comment lines, the header, two rows
+  EXPECT_EQ(WithoutCommandLine(Slurp("merged.csv")), WithoutCommandLine(all));
+  EXPECT_NE(Slurp("merged.csv").find("# command: poterin-lab merge merged.csv b.csv a.csv\n"), std::string::npos);
+}
+
+// Shards merge only when the same version made them with the same options, whatever the
+// rows say; the message names what differs.
+TEST(BatchCommand, MergeRefusesShardsMadeOtherwise) {
+  TempDir dir;
+  // The batch's options, with some given otherwise.
+  auto shard = [&](const std::string& k, std::vector<std::string> more, const std::string& csv) {
+    std::vector<std::string> args = {"batch", "--games", "4", "--shard", k + "/2", "--csv", csv};
+    for (const char* option : {"--ticks", "--policy"}) {
+      if (std::find(more.begin(), more.end(), option) == more.end())
+        args.insert(args.end(), {option, option == std::string("--ticks") ? "20" : "random"});
+    }
+    args.insert(args.end(), more.begin(), more.end());
+    return Lab(args);
+  };
+  ASSERT_EQ(shard("1", {}, "a.csv"), 0);
+  ASSERT_EQ(shard("2", {"--jobs", "3"}, "b.csv"), 0);
+  EXPECT_EQ(Lab({"merge", "m.csv", "a.csv", "b.csv"}), 0) << "another --jobs is the same batch";
+  struct Case {
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"--rate", "0.5"}, "its rate is \"0.5\", not \"0.1\""},
+      {{"--draw", "none"}, "its draw is \"none\", not \"all\""},
+      {{"--seed", "7"}, "its seed is \"7\", not \"0\""},
+      {{"--ticks", "21"}, "its ticks is \"21\", not \"20\""},
+      {{"--policy", "guide"}, "its policy is \"guide\", not \"random\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ASSERT_EQ(shard("2", c.options, "other.csv"), 0);
+    const LabOutcome o = RunLab({"merge", "m.csv", "a.csv", "other.csv"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("other.csv is from another batch than a.csv: " + c.said), std::string::npos) << o.err;
+  }
+  // Another version, and a shard whose comment lines were taken away.
+  std::string b = Slurp("b.csv");
+  std::ofstream("version.csv") << b.replace(b.find("# program: poterin-lab "), 23, "# program: poterin-lab 0.");
+  std::ofstream("bare.csv") << FromHeader(Slurp("b.csv"));
+  for (const char* other : {"version.csv", "bare.csv"}) {
+    SCOPED_TRACE(other);
+    const LabOutcome o = RunLab({"merge", "m.csv", "a.csv", other});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(std::string(other) + " is from another batch than a.csv: made by "), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(WithoutCommandLine(Slurp("m.csv")).find("# shard"), std::string::npos);
 }
 
 TEST(BatchCommand, WithoutDrawingWritesTheSameCsv) {
@@ -79,7 +130,8 @@ TEST(BatchCommand, WithoutDrawingWritesTheSameCsv) {
     undrawn.insert(undrawn.end(), {"--draw", "none", "--jobs", "2", "--csv", "undrawn.csv"});
     ASSERT_EQ(Lab(drawn), 0);
     ASSERT_EQ(Lab(undrawn), 0);
-    EXPECT_EQ(Slurp("undrawn.csv"), Slurp("drawn.csv"));
+    EXPECT_EQ(FromHeader(Slurp("undrawn.csv")), FromHeader(Slurp("drawn.csv")));
+    EXPECT_NE(Slurp("undrawn.csv").find("\n# draw: none\n"), std::string::npos);
   }
 }
 

@@ -2,7 +2,9 @@
 // message that says what is wrong; the help fits a terminal and shows the defaults.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "lab/cli.h"
 #include "lab/options.h"
 #include "support/lab_command.h"
+#include "support/lab_csv.h"
 #include "support/read_file.h"
 #include "support/temp_dir.h"
 
@@ -62,8 +65,8 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
       {{"check", "folder"}, 2, "poterin-lab check: folder is a directory, not a file"},
       {{"run", "missing.txt"}, 2, "poterin-lab run: cannot read missing.txt: No such file or directory"},
       {{"run", "/dev/zero"}, 2, "poterin-lab run: /dev/zero is larger than 256 MB"},
-      {{"run", "nul.txt"}, 2, "nul.txt: line 2: unknown command \"ju\\x00mp\""},
-      {{"check", "long.txt"}, 2, "long.txt: line 1: unknown command \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" (cut; "
+      {{"run", "nul.txt"}, 2, "poterin-lab run: nul.txt: line 2: unknown command \"ju\\x00mp\""},
+      {{"check", "long.txt"}, 2, "poterin-lab check: long.txt: line 1: unknown command \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" (cut; "
                                  "10485760 bytes)"},
       {{"run", "s.txt", "--shot", "x:a.png"}, 2, "--shot the tick of \"x:a.png\": \"x\" is not a number"},
       {{"run", "s.txt", "--shot", "-1:a.png"}, 2, "-1 is out of range: from 0 to 100000000"},
@@ -96,6 +99,42 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A summary or result line that cannot be written makes the command fail, saying so.
+TEST(LabCommandLine, AResultLineToAFullDeviceFails) {
+  TempDir dir;
+  std::ofstream("s.txt") << kScript;
+  ASSERT_EQ(RunLab({"batch", "--games", "2", "--ticks", "3", "--shard", "1/1", "--csv", "shard.csv"}).status, 0);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"batch", "--games", "1", "--ticks", "3", "--csv", "b.csv"}, "poterin-lab batch"},
+      {{"merge", "m.csv", "shard.csv"}, "poterin-lab merge"},
+      {{"run", "s.txt"}, "poterin-lab run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ::dup2(full, 1);
+    ::close(full);
+    testing::internal::CaptureStderr();
+    std::vector<std::string> args = c.first;
+    args.insert(args.begin(), "poterin-lab");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const int status = lab::Main(static_cast<int>(args.size()), argv.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::fflush(stdout);
+    std::clearerr(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find(c.second + ": cannot write to standard output: No space left on device"), std::string::npos)
+        << err;
+  }
+}
+
 TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {
   TempDir dir;
   std::ofstream("out.csv") << "old";
@@ -109,7 +148,7 @@ TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {
   EXPECT_EQ(files, 1u);
   // Done, the batch's CSV takes the name whole.
   ASSERT_EQ(RunLab({"batch", "--games", "3", "--ticks", "5", "--csv", "out.csv"}).status, 0);
-  EXPECT_EQ(Slurp("out.csv").rfind("game,seed,", 0), 0u);
+  EXPECT_EQ(FromHeader(Slurp("out.csv")).rfind("game,seed,", 0), 0u);
 }
 
 TEST(LabCommandLine, HelpFitsEightyColumnsAndShowsDefaults) {
@@ -159,8 +198,8 @@ TEST(LabCommandLine, DashIsStdoutAndTheSummaryNeverMixesIn) {
   // batch: the rows in a file, the curve on stdout, the summary on stderr.
   o = RunLab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--curve", "-"});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out.rfind("tick,f0.0,", 0), 0u);
-  EXPECT_EQ(o.out.find("games 2"), std::string::npos);
+  EXPECT_EQ(FromHeader(o.out).rfind("tick,f0.0,", 0), 0u);
+  EXPECT_EQ(o.out.find("games 2,"), std::string::npos);
   EXPECT_NE(o.err.find("games 2, cleared"), std::string::npos);
   o = RunLab({"batch", "--games", "2", "--ticks", "20", "--csv", "b.csv", "--trace", "1:-"});
   EXPECT_EQ(o.status, 0) << o.err;
@@ -169,7 +208,7 @@ TEST(LabCommandLine, DashIsStdoutAndTheSummaryNeverMixesIn) {
   EXPECT_EQ(o.out.rfind("clock 00:00:00\nstart\n", 0), 0u);
   // Without --csv the rows are stdout's, and only they.
   o = RunLab({"batch", "--games", "2", "--ticks", "20"});
-  EXPECT_EQ(o.out, Slurp("b.csv"));
+  EXPECT_EQ(FromHeader(o.out), FromHeader(Slurp("b.csv")));
 }
 
 TEST(LabCommandLine, AScriptRunsWithAByteOrderMark) {
