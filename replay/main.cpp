@@ -26,6 +26,11 @@ namespace {
 // second (HH:MM:SS) instead of following the wall clock.
 constexpr const char* kClockVariable = "POTERIN_CLOCK";
 
+// The main dialog is about 600 x 540; the window takes a larger scale only when this much
+// fits the desktop at it.
+constexpr int kRoomWidth = 640;
+constexpr int kRoomHeight = 600;
+
 int RunGame(const replay::ProgramOptions& options, fw::Backend& display, std::optional<fw::LocalTime> start, const char* me) {
   fw::ClockBackend clock(display, options.speed, start);
   replay::ScriptFile file;
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
     }
     if (!replay::ParsePlayable(text, options.play, me, &script)) return 2;
   }
-  std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me);
+  std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me, kRoomWidth, kRoomHeight);
   if (!display) return 1;
   if (options.mode == replay::ProgramOptions::Mode::Play) return replay::PlayOnScreen(script, options.speed, *display, me);
   return RunGame(options, *display, start, me);

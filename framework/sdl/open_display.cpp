@@ -9,9 +9,9 @@
 
 namespace fw {
 
-std::unique_ptr<Backend> OpenDisplay(const char* me) {
+std::unique_ptr<Backend> OpenDisplay(const char* me, int roomWidth, int roomHeight) {
   std::string error;
-  std::unique_ptr<Backend> backend = OpenSdlBackend(&error);
+  std::unique_ptr<Backend> backend = OpenSdlBackend(roomWidth, roomHeight, &error);
   // A windowed program may have no console: the platform shows these where one sees them.
   if (!backend) {
     std::string text = std::string(me) + ": no display found (" + error + ").\n" +

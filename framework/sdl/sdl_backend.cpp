@@ -46,9 +46,6 @@ struct SdlState {
   WindowId focusJustGained = 0;  // the window whose focus gain was the last event but window events
 };
 
-// The main dialog is about 600 x 540; a scale is only taken when this much fits the desktop.
-constexpr int kRoomWidth = 640;
-constexpr int kRoomHeight = 600;
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
 constexpr int kCaretHeight = 16;
 
@@ -184,8 +181,9 @@ int ToLogical(int physical, int scale) {
 // ---- windows ---------------------------------------------------------------------------------
 
 // Picks the scale from the desktop: the DPI where the display reports a believable one, and
-// the desktop height, since many X servers claim 96 dpi on any screen.
-int PickScale() {
+// the desktop height, since many X servers claim 96 dpi on any screen. A scale is only taken
+// when the program's room (logical pixels) fits the desktop at it.
+int PickScale(int roomWidth, int roomHeight) {
   SDL_Rect usable;
   SDL_DisplayMode mode;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
@@ -198,7 +196,7 @@ int PickScale() {
     byDpi = static_cast<int>(dpi / 96.0f + 0.25f);
   }
   int scale = std::max(1, std::max(byHeight, byDpi));
-  while (scale > 1 && (kRoomWidth * scale > usable.w || kRoomHeight * scale > usable.h)) --scale;
+  while (scale > 1 && (roomWidth * scale > usable.w || roomHeight * scale > usable.h)) --scale;
   return scale;
 }
 
@@ -279,8 +277,8 @@ std::vector<SDL_Rect> ChangedBands(const std::vector<std::uint32_t>& last, const
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() {
-    s_.scale = PickScale();
+  SdlBackend(int roomWidth, int roomHeight) {
+    s_.scale = PickScale(roomWidth, roomHeight);
     // Typing goes to the IME only while an edit has the focus.
     SDL_StopTextInput();
   }
@@ -588,7 +586,7 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenSdlBackend(std::string* error) {
+std::unique_ptr<Backend> OpenSdlBackend(int roomWidth, int roomHeight, std::string* error) {
   // The framework's close box and Esc end the program, not the last window going away.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A small desktop game: let the screen saver run and the compositor keep compositing.
@@ -617,7 +615,7 @@ std::unique_ptr<Backend> OpenSdlBackend(std::string* error) {
   // X11 takes a window's pixels as they are; going through OpenGL instead costs a software
   // renderer's whole frame per tick on machines without a GPU driver.
   if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return std::make_unique<SdlBackend>();
+  return std::make_unique<SdlBackend>(roomWidth, roomHeight);
 }
 
 }  // namespace fw
