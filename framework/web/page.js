@@ -452,7 +452,7 @@ var Module = (function () {
     // The centre of control id of the window in front, in page CSS pixels; null when none.
     controlPoint: function (id) {
       var xy = Module._malloc(8);
-      var found = Module._poterin_control_point(id, xy);
+      var found = Module._fw_web_control_point(id, xy);
       var x = Module.HEAP32[xy >> 2], y = Module.HEAP32[(xy >> 2) + 1];
       Module._free(xy);
       return found ? window.poterin.pagePoint(x, y) : null;
@@ -462,14 +462,14 @@ var Module = (function () {
       var flat = [].concat.apply([], steps);
       var ptr = Module._malloc(flat.length * 4);
       Module.HEAP32.set(flat, ptr >> 2);
-      Module._poterin_play(ptr, steps.length);
+      Module._fw_web_play(ptr, steps.length);
       Module._free(ptr);
     },
-    playing: function () { return Module._poterin_playing() !== 0; },
+    playing: function () { return Module._fw_web_playing() !== 0; },
     // The text of control id of the main dialog.
     controlText: function (id) {
       var out = Module._malloc(256);
-      var found = Module._poterin_control_text(id, out, 256);
+      var found = Module._fw_web_control_text(id, out, 256);
       var text = found ? Module.UTF8ToString(out) : null;
       Module._free(out);
       return text;

@@ -297,6 +297,18 @@ class WebBackend final : public Backend {
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
   }
 
+  // The period of the main window's shortest timer, the program's tick; 0 while it has none,
+  // so that a tick played then lets no time pass.
+  static std::uint64_t ProgramTimerPeriod() {
+    CWinApp* app = AfxGetApp();
+    const Window* main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+    std::uint64_t period = 0;
+    for (const Timer& t : Ctx().timers) {
+      if (main && t.window == main && t.period > 0 && (period == 0 || t.period < period)) period = t.period;
+    }
+    return period;
+  }
+
   WebWindow* find(WindowId id) {
     auto it = m_windows.find(id);
     return it == m_windows.end() ? nullptr : &it->second;
@@ -316,7 +328,7 @@ class WebBackend final : public Backend {
           m_steps.pop_front();
           continue;
         case Step::Tick:
-          if (m_tickTarget == 0) m_tickTarget = m_virtualNow + 100ull * static_cast<unsigned>(std::max(0, s.a));
+          if (m_tickTarget == 0) m_tickTarget = m_virtualNow + ProgramTimerPeriod() * static_cast<unsigned>(std::max(0, s.a));
           if (m_virtualNow < m_tickTarget) {
             m_virtualNow = std::min(deadline, m_tickTarget);
             if (m_virtualNow == m_tickTarget) {
@@ -419,16 +431,17 @@ std::unique_ptr<Backend> OpenWebBackend() { return std::make_unique<WebBackend>(
 // ---- the page's hooks ------------------------------------------------------------------------------
 extern "C" {
 
-// Plays count steps of four numbers each (kind, a, b, c; Step's kinds) with the clock stopped.
-EMSCRIPTEN_KEEPALIVE void poterin_play(const int* steps, int count) {
+// Plays count steps of four numbers each (kind, a, b, c; Step's kinds) with the clock stopped;
+// a Tick step lets a periods of the main window's timer pass.
+EMSCRIPTEN_KEEPALIVE void fw_web_play(const int* steps, int count) {
   if (fw::web::g_backend) fw::web::g_backend->play(steps, count);
 }
 
 // Whether played steps are still running.
-EMSCRIPTEN_KEEPALIVE int poterin_playing() { return fw::web::g_backend && fw::web::g_backend->playing() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int fw_web_playing() { return fw::web::g_backend && fw::web::g_backend->playing() ? 1 : 0; }
 
 // The text of control id of the main window (UTF-8, cut to size); 0 when there is none.
-EMSCRIPTEN_KEEPALIVE int poterin_control_text(int id, char* out, int size) {
+EMSCRIPTEN_KEEPALIVE int fw_web_control_text(int id, char* out, int size) {
   CWnd* main = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
   CWnd* item = main ? main->GetDlgItem(id) : nullptr;
   if (!item || size <= 0) return 0;
@@ -443,7 +456,7 @@ EMSCRIPTEN_KEEPALIVE int poterin_control_text(int id, char* out, int size) {
 
 // The centre of control id of the window in front, logical screen pixels, in xy; 0 when
 // there is no such control.
-EMSCRIPTEN_KEEPALIVE int poterin_control_point(int id, int* xy) {
+EMSCRIPTEN_KEEPALIVE int fw_web_control_point(int id, int* xy) {
   fw::Window* active = fw::Ctx().active;
   CWnd* front = active && active->alive ? active->cwnd : nullptr;
   if (!front && AfxGetApp()) front = AfxGetApp()->m_pMainWnd;
