@@ -93,6 +93,14 @@ OVERLAPPED LockPlace() {
   return place;
 }
 
+// The file name of a path without its folder and its extension.
+std::wstring BareName(const std::wstring& path) {
+  std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+  const std::wstring::size_type dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
 std::string FolderOf(const std::wstring& path) {
   const std::wstring::size_type slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::string() : Utf8(path.substr(0, slash).c_str());
@@ -273,11 +281,16 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 
 std::string ProgramName() {
-  const std::wstring path = ModulePath();
-  std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
-  const std::wstring::size_type dot = name.rfind(L'.');
-  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
-  return name.empty() ? std::string("poterin") : Utf8(name.c_str());
+  std::wstring name = BareName(ModulePath());
+  // Without its module's path, the name the program was started by.
+  if (name.empty()) {
+    int n = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n)) {
+      if (n > 0) name = BareName(wide[0]);
+      LocalFree(wide);
+    }
+  }
+  return Utf8(name.c_str());
 }
 
 void ReportStartupFailure(const std::string& text) {
