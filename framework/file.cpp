@@ -7,9 +7,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "framework/platform/platform.h"
-#include "framework/wnd.h"
 
 // ---- the file layer -------------------------------------------------------------------------
 namespace fw {
@@ -64,7 +65,20 @@ FileSystem& CurrentFileSystem() {
 }  // namespace fw
 
 // ---- exceptions -----------------------------------------------------------------------------
-int CException::ReportError(UINT nType) const { return AfxMessageBox(GetErrorMessage(), nType); }
+namespace fw {
+namespace {
+std::atomic<ErrorReporter> errorReporter{nullptr};
+}  // namespace
+
+ErrorReporter SetErrorReporter(ErrorReporter reporter) { return errorReporter.exchange(reporter); }
+}  // namespace fw
+
+int CException::ReportError(UINT nType) const {
+  const CString text = GetErrorMessage();
+  if (const fw::ErrorReporter report = fw::errorReporter.load()) return report(text, nType);
+  std::fprintf(stderr, "%s\n", static_cast<LPCTSTR>(text));
+  return IDOK;
+}
 
 CString CException::GetErrorMessage() const { return "予期しないエラーが発生しました。"; }
 

@@ -17,7 +17,6 @@ class CException {
   // Shows the standard message box for this exception.
   virtual int ReportError(UINT nType = MB_OK | MB_ICONEXCLAMATION) const;
   virtual CString GetErrorMessage() const;
-  void Delete() { delete this; }
 };
 
 class CFileException : public CException {
@@ -38,8 +37,14 @@ class CFileException : public CException {
   CString m_strFileName;
 };
 
-// The file layer under CFile. Tests and the lab replace it to inject faults.
 namespace fw {
+// Shows an exception's message to the user and returns the button that closed it. The
+// window layer sets the message box here; until a reporter is set, ReportError writes the
+// message to stderr and returns IDOK. Returns the reporter it replaces.
+using ErrorReporter = int (*)(LPCTSTR text, UINT type);
+ErrorReporter SetErrorReporter(ErrorReporter reporter);
+
+// The file layer under CFile. Tests and the lab replace it to inject faults.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/classic_look.h"
+#include "framework/file.h"
 #include "framework/icon.h"
 #include "framework/platform/platform.h"
 #include "framework/window.h"
@@ -191,6 +192,11 @@ std::string MessageBoxText(const Window* w) {
 int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
   return fw::ShowMessageBox(fw::BoxOwner(), lpszText, nullptr, nType);
 }
+
+namespace {
+// An exception that escapes a handler is reported in the standard message box.
+const bool kReportsInMessageBoxes = (fw::SetErrorReporter(&AfxMessageBox), true);
+}  // namespace
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
   fw::Window* owner = m_hWnd && m_hWnd->alive ? m_hWnd->top() : fw::BoxOwner();

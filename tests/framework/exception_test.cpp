@@ -58,5 +58,30 @@ TEST_F(HandlerExceptions, InInitDialogLeaveTheModalDialogRunning) {
   EXPECT_TRUE(after);
 }
 
+// The file layer knows no window: ReportError hands its message to the reporter the message
+// box layer set (AfxMessageBox), to any other in its place, and to stderr with none.
+TEST(ErrorReporter, IsTheMessageBoxUnlessReplacedAndStderrWithoutOne) {
+  static std::vector<std::pair<std::string, UINT>> seen;
+  seen.clear();
+  const fw::ErrorReporter before = fw::SetErrorReporter([](LPCTSTR text, UINT type) {
+    seen.emplace_back(text, type);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(before, &AfxMessageBox);
+  const CFileException e(CFileException::diskFull, 28, "board.dat");
+  const std::string message(e.GetErrorMessage());
+  EXPECT_EQ(e.ReportError(MB_OK | MB_ICONEXCLAMATION), IDCANCEL);
+  fw::SetErrorReporter(nullptr);
+  testing::internal::CaptureStderr();
+  const int withNone = e.ReportError();
+  const std::string said = testing::internal::GetCapturedStderr();
+  fw::SetErrorReporter(before);
+  EXPECT_EQ(withNone, IDOK);
+  EXPECT_EQ(said, message + "\n");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, message);
+  EXPECT_EQ(seen[0].second, MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 }  // namespace fwtest
