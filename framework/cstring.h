@@ -15,7 +15,6 @@ class CString {
   int GetLength() const { return static_cast<int>(m_str.size()); }
   BOOL IsEmpty() const { return m_str.empty() ? TRUE : FALSE; }
   void Empty() { m_str.clear(); }
-  char GetAt(int i) const { return m_str[static_cast<size_t>(i)]; }
   CString Left(int n) const { return CString(m_str.substr(0, static_cast<size_t>(n < 0 ? 0 : n))); }
   CString Mid(int first) const { return first >= GetLength() ? CString() : CString(m_str.substr(static_cast<size_t>(first))); }
   CString Mid(int first, int count) const {

@@ -24,7 +24,6 @@ CWnd* CWnd::GetDlgItem(int nID) const {
   return c ? c->cwnd : nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->id : 0; }
 
 CWnd* CWnd::GetParent() const {
   if (!m_hWnd) return nullptr;

@@ -96,10 +96,8 @@ class CWnd : public CCmdTarget {
   ~CWnd() override;
 
   HWND m_hWnd = nullptr;
-  HWND GetSafeHwnd() const { return m_hWnd; }
 
   CWnd* GetDlgItem(int nID) const;
-  int GetDlgCtrlID() const;
   CWnd* GetParent() const;
 
   CDC* GetDC();

@@ -38,9 +38,6 @@ class Recorder {
   // The program ends: the recording is complete.
   void finish();
 
-  // The script of the current game, from its Start.
-  std::string gameScript() const { return m_game.text(); }
-
  private:
   void line(const std::string& text);
   void note(const std::string& text);

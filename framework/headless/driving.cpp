@@ -115,14 +115,6 @@ void Click(CWnd* wnd, int x, int y, int button) {
 
 void RightClick(CWnd* wnd, int x, int y) { Click(wnd, x, y, 3); }
 
-void ClickScreen(int screenX, int screenY, int button) {
-  const CPoint s(screenX, screenY);
-  PushMouse(Event::Type::MouseMove, nullptr, s, 0);
-  PushMouse(Event::Type::MouseDown, nullptr, s, button);
-  PushMouse(Event::Type::MouseUp, nullptr, s, button);
-  Pump();
-}
-
 void PressButton(CWnd* dialog, int id) {
   CWnd* control = dialog ? dialog->GetDlgItem(id) : nullptr;
   if (!control) return;

@@ -35,7 +35,6 @@ void Click(CWnd* wnd, int x, int y, int button = 1);   // 1 left, 3 right: move,
 void RightClick(CWnd* wnd, int x, int y);
 void Press(CWnd* wnd, int x, int y, int button = 1);   // the halves of a click
 void Release(CWnd* wnd, int x, int y, int button = 1);
-void ClickScreen(int screenX, int screenY, int button = 1);
 // A left click at the centre of control id of dialog.
 void PressButton(CWnd* dialog, int id);
 void Wheel(CWnd* wnd, int x, int y, int steps);        // positive: away from the user
