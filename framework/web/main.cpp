@@ -9,6 +9,7 @@
 
 #include "framework/application.h"
 #include "framework/raster.h"
+#include "framework/web/stored_files.h"
 #include "framework/web/web_backend.h"
 
 namespace {
@@ -22,6 +23,7 @@ int main() {
     JsEnded(1);
     return 1;
   }
+  fw::SetFileSystem(&fw::web::StoredFileSystem());
   std::unique_ptr<fw::Backend> backend = fw::web::OpenWebBackend();
   fw::SetBackend(backend.get());
   const int status = fw::RunApplication();

@@ -1,21 +1,23 @@
 // The page side of the browser backend (web_backend.cpp calls Module.page): one canvas per
 // top-level window on the "desktop", drawn at an integer number of device pixels per
 // logical pixel; the caption drag; pointer, keyboard and input-method listeners that queue
-// the framework's events; timers that wake the waiting framework; the board kept in browser
-// storage; the page's buttons that download and load it. window.poterin has the hooks the
-// browser test uses.
+// the framework's events; timers that wake the waiting framework. The board and the page's
+// buttons are web/board.js. window.poterin has the hooks the browser test uses.
 var Module = (function () {
   'use strict';
 
   // Event types, as fw::Event::Type numbers them.
   var MOVE = 1, DOWN = 2, UP = 3, KEYDOWN = 4, KEYUP = 5, TEXT = 6, COMPOSITION = 7, WHEEL = 11;
   var ROOM_WIDTH = 640, ROOM_HEIGHT = 600;  // what the main dialog needs, as natively
+  var F6 = 0x75;
   var CARET_HEIGHT = 16;                    // one line of dialog text, for the IME's window
 
   var desktop = document.getElementById('desktop');
   var ime = document.getElementById('ime');
   var bar = document.getElementById('bar');
-  var statusLine = document.getElementById('status');
+  var room = document.createElement('div');  // the logical screen, which the desktop scrolls over
+  room.id = 'room';
+  desktop.appendChild(room);
 
   var windows = {};   // id -> {canvas, ctx, x, y, w, h, drag: [x, y, w, h], z, visible}
   var events = [];
@@ -28,24 +30,63 @@ var Module = (function () {
   var dragging = null;
   var composing = false;
   var textWindow = 0;
+  var textFocus = null;  // whether the last edit that took text did so with the user's activation
   var iconSet = false;
   var firstFrameAt = 0;  // ms after navigation when the first frame reached a canvas
 
-  // ---- layout -------------------------------------------------------------------------------
+  // ---- layout (layout.js chooses the scale and keeps the windows inside) ----------------------
+  var screenSize = null;  // the logical screen the windows were last kept inside
+
   function layout() {
     var dpr = window.devicePixelRatio || 1;
-    var cssWidth = window.innerWidth;
+    var cssWidth = document.documentElement.clientWidth || window.innerWidth;
     var cssHeight = Math.max(1, window.innerHeight - bar.offsetHeight);
-    scale = Math.max(1, Math.floor(Math.min(cssWidth * dpr / ROOM_WIDTH, cssHeight * dpr / ROOM_HEIGHT)));
-    css = scale / dpr;
+    var chosen = PoterinLayout.choose({width: cssWidth, height: cssHeight}, dpr,
+                                      {width: ROOM_WIDTH, height: ROOM_HEIGHT});
+    scale = chosen.device;
+    css = chosen.css;
+    // Too small for the room at a readable scale, the screen is the room and the desktop
+    // scrolls over it.
+    var width = Math.max(cssWidth, Math.ceil(ROOM_WIDTH * css));
+    var height = Math.max(cssHeight, Math.ceil(ROOM_HEIGHT * css));
     desktop.style.width = cssWidth + 'px';
     desktop.style.height = cssHeight + 'px';
-    for (var id in windows) place(windows[id]);
+    room.style.width = width + 'px';
+    room.style.height = height + 'px';
+    var now = {width: Math.floor(width / css), height: Math.floor(height / css)};
+    var list = [];
+    for (var id in windows) list.push(windows[id]);
+    var kept = PoterinLayout.keepInside(list, now, screenSize);
+    kept.forEach(function (k, i) {
+      list[i].x = k.x;
+      list[i].y = k.y;
+      place(list[i]);
+    });
+    screenSize = now;
+    trackScale(dpr);
+  }
+
+  // A zoom or a move to a screen of another ratio changes devicePixelRatio, sometimes without
+  // a resize: a query of the ratio in use tells when it stops matching.
+  var ratioQuery = null;
+  function trackScale(dpr) {
+    if (ratioQuery && ratioQuery.dpr === dpr) return;
+    if (ratioQuery) ratioQuery.list.removeEventListener('change', layout);
+    var list = window.matchMedia('(resolution: ' + dpr + 'dppx)');
+    list.addEventListener('change', layout);
+    ratioQuery = {dpr: dpr, list: list};
+  }
+
+  // Whole CSS pixels where the device has them: a window starts on a device pixel, so every
+  // logical pixel shows as a block of whole device pixels.
+  function cssAt(logical) {
+    var dpr = window.devicePixelRatio || 1;
+    return Math.round(logical * css * dpr) / dpr;
   }
 
   function place(w) {
-    w.canvas.style.left = w.x * css + 'px';
-    w.canvas.style.top = w.y * css + 'px';
+    w.canvas.style.left = cssAt(w.x) + 'px';
+    w.canvas.style.top = cssAt(w.y) + 'px';
     w.canvas.style.width = w.w * css + 'px';
     w.canvas.style.height = w.h * css + 'px';
     w.canvas.style.zIndex = String(w.z);
@@ -95,7 +136,7 @@ var Module = (function () {
   }
 
   function trackCursor(e) {
-    var r = desktop.getBoundingClientRect();
+    var r = room.getBoundingClientRect();
     cursor = [Math.floor((e.clientX - r.left) / css), Math.floor((e.clientY - r.top) / css)];
   }
 
@@ -116,6 +157,7 @@ var Module = (function () {
       dragging = {w: w, grab: p};
       return;
     }
+    if (e.pointerType === 'touch' && touch.down(e, w, p)) return;
     push(modifiers(e, {type: MOVE, window: w.id, x: p[0], y: p[1]}));
     push(modifiers(e, {type: DOWN, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
   });
@@ -132,6 +174,7 @@ var Module = (function () {
     var w = windowOf(e.target);
     if (!w) return;
     var q = logical(w, e);
+    if (e.pointerType === 'touch' && touch.move(e, w, q)) return;
     push(modifiers(e, {type: MOVE, window: w.id, x: q[0], y: q[1]}));
   });
 
@@ -144,7 +187,18 @@ var Module = (function () {
     var w = windowOf(e.target);
     if (!w) return;
     var p = logical(w, e);
+    if (e.pointerType === 'touch' && touch.up(e, w, p)) return;
     push(modifiers(e, {type: UP, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
+  });
+  desktop.addEventListener('pointercancel', function (e) {
+    if (dragging) dragging = null;
+    touch.cancel(e);
+  });
+
+  // Fingers: a tap is a left click, a long press the right button (touch.js).
+  var touch = PoterinTouch.create(desktop, function (type, w, p, button) {
+    var kind = {move: MOVE, down: DOWN, up: UP}[type];
+    push({type: kind, window: w.id, x: p[0], y: p[1], button: button});
   });
 
   // The field takes right clicks (scramble food): no context menu, no focus taken from the edit.
@@ -178,6 +232,12 @@ var Module = (function () {
     if (e.isComposing || e.keyCode === 229) return;  // the input method has it
     var vk = virtualKey(e);
     if (!vk) return;
+    // F6, which the dialogs do not use, moves between the game and the page's own buttons.
+    if (vk === F6) {
+      if (down) bar.querySelector('button, a').focus();
+      e.preventDefault();
+      return;
+    }
     var w = front();
     if (!w) return;
     push(modifiers(e, {type: down ? KEYDOWN : KEYUP, window: w, key: vk}));
@@ -188,6 +248,11 @@ var Module = (function () {
   }
 
   desktop.addEventListener('keydown', function (e) { onKey(e, true); });
+  bar.addEventListener('keydown', function (e) {
+    if (e.keyCode !== F6) return;
+    e.preventDefault();
+    (textWindow ? ime : desktop).focus({preventScroll: true});
+  });
   desktop.addEventListener('keyup', function (e) { onKey(e, false); });
 
   ime.addEventListener('compositionstart', function () { composing = true; });
@@ -220,110 +285,6 @@ var Module = (function () {
     if (timerWorker) timerWorker.postMessage({seq: seq, ms: ms});
     setTimeout(function () { if (seq === waitSeq) wake(); }, ms);
   }
-
-  // ---- the board in browser storage ------------------------------------------------------------
-  var BOARD_FOLDER = '/board';
-  var BOARD = BOARD_FOLDER + '/seiseki.sco';
-  var BOARD_SIZE = 640;
-  var STORAGE_KEY = 'poterin/seiseki.sco';
-  var storedBoard = null;  // what storage holds, base64
-  var boardStamp = '';
-
-  function fs() { return Module.FS; }
-
-  function toBase64(bytes) {
-    var s = '';
-    for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
-    return btoa(s);
-  }
-
-  function fromBase64(text) {
-    var s = atob(text);
-    var bytes = new Uint8Array(s.length);
-    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
-    return bytes;
-  }
-
-  function say(text) { statusLine.textContent = text; }
-
-  function boardIn() {
-    fs().mkdir(BOARD_FOLDER);
-    fs().chdir(BOARD_FOLDER);
-    try {
-      storedBoard = window.localStorage.getItem(STORAGE_KEY);
-    } catch (err) {
-      say('このブラウザでは記録を残せません (storage unavailable).');
-    }
-    if (storedBoard) fs().writeFile(BOARD, fromBase64(storedBoard));
-    boardStamp = stamp();
-  }
-
-  function stamp() {
-    try {
-      var st = fs().stat(BOARD);
-      return st.size + ':' + st.mtime.getTime() + ':' + st.ino;
-    } catch (err) {
-      return '';
-    }
-  }
-
-  // Called whenever the game waits: a save has then either finished or not begun, so the
-  // board is whole, and one setItem stores all of it or nothing.
-  function boardOut() {
-    var now = stamp();
-    if (now === boardStamp) return;
-    boardStamp = now;
-    var text = null;
-    try {
-      text = toBase64(fs().readFile(BOARD));
-    } catch (err) {
-      text = null;
-    }
-    if (text === storedBoard) return;
-    try {
-      if (text === null) window.localStorage.removeItem(STORAGE_KEY);
-      else window.localStorage.setItem(STORAGE_KEY, text);
-      storedBoard = text;
-    } catch (err) {
-      say('記録を保存できませんでした (storage full or unavailable).');
-    }
-  }
-
-  document.getElementById('download').addEventListener('click', function () {
-    var data;
-    try {
-      data = fs().readFile(BOARD);
-    } catch (err) {
-      say('まだ記録がありません (no board yet).');
-      return;
-    }
-    var a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
-    a.download = 'seiseki.sco';
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
-  });
-
-  var fileInput = document.getElementById('file');
-  document.getElementById('load').addEventListener('click', function () { fileInput.click(); });
-  fileInput.addEventListener('change', function () {
-    var file = fileInput.files[0];
-    fileInput.value = '';
-    if (!file) return;
-    file.arrayBuffer().then(function (buffer) {
-      if (buffer.byteLength !== BOARD_SIZE) {
-        say(file.name + ' は記録ではありません (a board is ' + BOARD_SIZE + ' bytes).');
-        return;
-      }
-      // Whole or not at all, as the game itself saves.
-      fs().writeFile(BOARD + '.load', new Uint8Array(buffer));
-      fs().rename(BOARD + '.load', BOARD);
-      boardOut();
-      say(file.name + ' を読み込みました (loaded).');
-    });
-  });
 
   // ---- what web_backend.cpp calls --------------------------------------------------------------
   var page = {
@@ -387,7 +348,10 @@ var Module = (function () {
       }
       win.ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
       win.frames = (win.frames || 0) + 1;
-      if (!firstFrameAt) firstFrameAt = performance.now();
+      if (!firstFrameAt) {
+        firstFrameAt = performance.now();
+        if (Module.onFirstFrame) Module.onFirstFrame();
+      }
     },
     position: function (id) {
       var w = windows[id];
@@ -395,16 +359,18 @@ var Module = (function () {
     },
     cursor: function () { return cursor; },
     screen: function () {
-      return [Math.floor(desktop.clientWidth / css), Math.floor(desktop.clientHeight / css)];
+      return [screenSize.width, screenSize.height];
     },
     textInput: function (id, on, x, y) {
       var w = windows[id];
       if (on && w) {
         textWindow = id;
-        ime.style.left = (w.x + x) * css + 'px';
-        ime.style.top = (w.y + y) * css + 'px';
+        ime.style.left = cssAt(w.x + x) + 'px';
+        ime.style.top = cssAt(w.y + y) + 'px';
         ime.style.height = CARET_HEIGHT * css + 'px';
         ime.style.zIndex = String(zCounter + 1);
+        // A phone shows its keyboard for a field focused while the tap's activation lasts.
+        textFocus = {activation: !!(navigator.userActivation && navigator.userActivation.isActive)};
         if (document.activeElement !== ime) ime.focus({preventScroll: true});
       } else {
         textWindow = 0;
@@ -413,7 +379,6 @@ var Module = (function () {
     },
     poll: function () { return events.shift() || null; },
     wait: function (ms) {
-      boardOut();
       if (events.length) return Promise.resolve();
       var seq = ++waitSeq;
       return new Promise(function (resolve) {
@@ -423,7 +388,6 @@ var Module = (function () {
     },
     wake: wake,
     ended: function () {
-      boardOut();
       desktop.style.visibility = 'hidden';
       document.getElementById('ended').style.display = 'flex';
     },
@@ -446,7 +410,7 @@ var Module = (function () {
     },
     // Where to click in the page (CSS pixels) for a logical screen point.
     pagePoint: function (x, y) {
-      var r = desktop.getBoundingClientRect();
+      var r = room.getBoundingClientRect();
       return {x: r.left + (x + 0.5) * css, y: r.top + (y + 0.5) * css};
     },
     // The centre of control id of the window in front, in page CSS pixels; null when none.
@@ -476,15 +440,19 @@ var Module = (function () {
     },
     scale: function () { return {scale: scale, css: css}; },
     firstFrameAt: function () { return firstFrameAt; },
+    textFocus: function () { return textFocus; },
   };
 
   window.addEventListener('resize', layout);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+  // A ratio that changes with no event (device emulators do that) is caught within a second.
+  setInterval(function () { if (ratioQuery && ratioQuery.dpr !== (window.devicePixelRatio || 1)) layout(); }, 1000);
   layout();
   desktop.focus({preventScroll: true});
 
   return {
     page: page,
-    preRun: [boardIn],
+    preRun: [],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
   };

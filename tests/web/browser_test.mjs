@@ -9,6 +9,7 @@ import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {serve} from '../../framework/web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
+import {stepsToClear} from './page_steps.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -214,28 +215,7 @@ try {
 
   // ---- a cleared game: the name typed through the input method and saved ----------------------
   const script = readFileSync(join(root, 'tests/lab/scripts/full_game.txt'), 'utf8');
-  const clearDir = join(work, 'clear');
-  execFileSync('mkdir', ['-p', clearDir]);
-  const nativeTrace = (() => {
-    writeFileSync(join(clearDir, 'script.txt'), script);
-    execFileSync(lab, ['run', 'script.txt', '--trace', 'trace.jsonl'], {cwd: clearDir});
-    return readFileSync(join(clearDir, 'trace.jsonl'), 'utf8').split('\n');
-  })();
-  const clearTick = nativeTrace.findIndex((l) => l.includes('"cleared":true')) + 1;
-  const steps = [];
-  let ticks = 0;
-  for (const raw of script.split('\n')) {
-    const w = raw.replace(/#.*/, '').trim().split(/\s+/);
-    if (!w[0] || ticks >= clearTick) continue;
-    if (w[0] === 'clock') steps.push([0, ...w[1].split(':').map(Number)]);
-    else if (w[0] === 'start') steps.push([4, ids.IDC_START, 0, 0]);
-    else if (w[0] === 'tick') {
-      const n = Math.min(Number(w[1]), clearTick - ticks);
-      steps.push([1, n, 0, 0]);
-      ticks += n;
-    } else if (w[0] === 'left' || w[0] === 'right') steps.push([2, Number(w[1]), Number(w[2]), w[0] === 'left' ? 1 : 3]);
-    else throw new Error(`the page cannot play "${w[0]}"`);
-  }
+  const {steps, clearTick} = stepsToClear(script, lab, join(work, 'clear'), ids);
   await page.reload();
   await waitWindows(1);
   await page.evaluate((s) => window.poterin.play(s), steps);
@@ -306,8 +286,13 @@ try {
   execFileSync(lab, ['run', 'script.txt'], {cwd: nativeBoardDir});
   const nativeBoard = readFileSync(join(nativeBoardDir, 'seiseki.sco'));
   const load = async (file) => {
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
     await chooser.accept([file]);
+    // A board replaces the stored one once the player says so.
+    await page.waitForFunction(() => document.getElementById('confirm-load').open ||
+                               document.getElementById('status').textContent !== '');
+    if (await page.evaluate(() => document.getElementById('confirm-load').open)) await page.click('#confirm-replace');
     await page.waitForFunction((n) => document.getElementById('status').textContent.includes(n), {}, file.split('/').pop());
   };
   writeFileSync(join(work, 'short.sco'), Buffer.alloc(10));

@@ -1,0 +1,381 @@
+// The page on phones, tablets and desktops, by touch and by keyboard, and in two tabs at once,
+// in Debian's headless Chromium with DevTools' device emulation. Every wait is for a condition.
+//   node screens_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
+// Prints "N passed, N failed"; exits 1 when any check failed.
+import {execFileSync} from 'node:child_process';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {serve} from '../../framework/web/serve.mjs';
+import {launchChromium} from './chromium.mjs';
+import {stepsToClear} from './page_steps.mjs';
+
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const root = resolve(args.root || '.');
+const site = resolve(args.site || join(root, 'build-web/site'));
+const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
+const work = mkdtempSync(join(tmpdir(), 'poterin-screens-'));
+const TIMEOUT = 60000;
+const POLL = {polling: 50};  // pages in the background draw no frames to poll on
+
+const ids = {IDOK: 1, IDCANCEL: 2};
+for (const m of readFileSync(join(root, 'res/resource_ids.h'), 'utf8').matchAll(/constexpr int (\w+) = (\d+);/g)) {
+  ids[m[1]] = Number(m[2]);
+}
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) {
+    passed++;
+    console.log(`ok   ${name}`);
+  } else {
+    failed++;
+    console.log(`FAIL ${name}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+function native(script, dir) {
+  mkdirSync(dir, {recursive: true});
+  writeFileSync(join(dir, 'script.txt'), script);
+  execFileSync(lab, ['run', 'script.txt'], {cwd: dir});
+}
+
+const firstDir = join(work, 'first');
+native('shot first.png\n', firstDir);
+const firstPng = readFileSync(join(firstDir, 'first.png')).toString('base64');
+const fullGame = readFileSync(join(root, 'tests/lab/scripts/full_game.txt'), 'utf8');
+const {steps} = stepsToClear(fullGame, lab, join(work, 'clear'), ids);
+
+let {server, url} = await serve(site);
+const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile'),
+                                      chromium: args.chromium || '/usr/bin/chromium'});
+
+const DEVICES = {
+  phone: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  phoneLandscape: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  tablet: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+  desktop: {width: 1000, height: 720, deviceScaleFactor: 1},
+};
+
+async function open(viewport, address = url) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(TIMEOUT);
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  await page.setViewport(viewport);
+  await page.goto(address);
+  return page;
+}
+const windows = (page) => page.evaluate(() => window.poterin.windows());
+const waitWindows = (page, n) => page.waitForFunction((n) => window.poterin && window.poterin.windows().length === n &&
+                                                      window.poterin.windows().every((w) => w.frames > 0), POLL, n);
+const controlPoint = (page, id) => page.evaluate((id) => window.poterin.controlPoint(id), id);
+const stored = (page) => page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco'));
+
+// The main window as the screen shows it, each logical pixel read back at its centre from a
+// screenshot in device pixels, against the native first frame: how many pixels differ, and
+// how many were on screen to compare.
+async function sampledBack(page) {
+  const shot = await page.screenshot({encoding: 'base64'});
+  return page.evaluate(async (shot, png) => {
+    const decode = async (b64) => {
+      const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))],
+                                                      {type: 'image/png'}),
+                                             {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      c.drawImage(bitmap, 0, 0);
+      return c.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const screen = await decode(shot);
+    const ref = await decode(png);
+    const w = window.poterin.windows()[0];
+    const dpr = window.devicePixelRatio;
+    // Whole device pixels a pixel: the sample at each pixel's centre is its colour. Between
+    // them (nearest-neighbour sampling, some pixels a device pixel wider than others, and
+    // places rounded to the layout's units) each pixel still shows in its own colour on a
+    // device pixel within a device pixel of its span, and nothing is blended.
+    const whole = Number.isInteger(window.poterin.scale().scale);
+    // What the desktop shows of the screen, in device pixels (the rest scrolls).
+    const d = document.getElementById('desktop').getBoundingClientRect();
+    const view = {left: Math.max(0, d.left * dpr), top: Math.max(0, d.top * dpr),
+                  right: Math.min(screen.width, (d.left + document.getElementById('desktop').clientWidth) * dpr),
+                  bottom: Math.min(screen.height, (d.top + document.getElementById('desktop').clientHeight) * dpr)};
+    const sx0 = w.rect.left * dpr, sy0 = w.rect.top * dpr;
+    const kx = w.rect.width * dpr / ref.width, ky = w.rect.height * dpr / ref.height;
+    let differ = 0, compared = 0;
+    for (let y = 0; y < ref.height; y++) {
+      for (let x = 0; x < ref.width; x++) {
+        const b = (y * ref.width + x) * 4;
+        const x0 = Math.floor(sx0 + x * kx), x1 = Math.ceil(sx0 + (x + 1) * kx);
+        const y0 = Math.floor(sy0 + y * ky), y1 = Math.ceil(sy0 + (y + 1) * ky);
+        if (x0 < view.left || y0 < view.top || x1 > view.right || y1 > view.bottom) continue;
+        compared++;
+        const at = (sx, sy) => {
+          const a = (sy * screen.width + sx) * 4;
+          return screen.data[a] === ref.data[b] && screen.data[a + 1] === ref.data[b + 1] && screen.data[a + 2] === ref.data[b + 2];
+        };
+        let shown = false;
+        if (whole) {
+          shown = at(Math.floor(sx0 + (x + 0.5) * kx), Math.floor(sy0 + (y + 0.5) * ky));
+        } else {
+          for (let sy = y0; sy < y1 && !shown; sy++) for (let sx = x0; sx < x1 && !shown; sx++) shown = at(sx, sy);
+        }
+        if (!shown) differ++;
+      }
+    }
+    return {differ, compared, total: ref.width * ref.height, device: window.poterin.scale().scale};
+  }, shot, firstPng);
+}
+
+// CSS pixels from the top of the first row of dark ink to the bottom of the last in the main
+// window's line of text under the buttons (logical rows 485 to 510, columns 20 to 240).
+const textHeight = (page) => page.evaluate(() => {
+  const w = window.poterin.windows()[0];
+  const d = document.querySelector(`canvas[data-window="${w.id}"]`).getContext('2d').getImageData(20, 485, 220, 25).data;
+  let top = -1, bottom = -1;
+  for (let y = 0; y < 25; y++) {
+    for (let x = 0; x < 220; x++) {
+      if (d[(y * 220 + x) * 4] < 64) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+  }
+  return (bottom - top + 1) * w.rect.height / w.h;
+});
+
+const touch = async (cdp, type, p) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: type === 'touchEnd' ? [] : [p]});
+const tap = async (cdp, p) => {
+  await touch(cdp, 'touchStart', p);
+  await touch(cdp, 'touchEnd', p);
+};
+
+// The colours drawn within 4 pixels of page point p in the main window, white left out.
+function colours(p) {
+  const w = window.poterin.windows()[0];
+  const x = Math.floor((p.x - w.rect.left) * w.w / w.rect.width), y = Math.floor((p.y - w.rect.top) * w.h / w.rect.height);
+  const d = document.querySelector(`canvas[data-window="${w.id}"]`).getContext('2d').getImageData(x - 4, y - 4, 9, 9).data;
+  const seen = [];
+  for (let i = 0; i < d.length; i += 4) {
+    const c = `${d[i]},${d[i + 1]},${d[i + 2]}`;
+    if (c !== '255,255,255' && !seen.includes(c)) seen.push(c);
+  }
+  return seen;
+}
+const coloursAt = (page, p) => page.evaluate(`(${colours})(${JSON.stringify(p)})`);
+// Waits until colour (R,G,B) shows near p; false when it never did.
+const colourShows = (page, p, colour) =>
+  page.waitForFunction(`(${colours})(${JSON.stringify(p)}).includes(${JSON.stringify(colour)})`, {timeout: 20000})
+      .then(() => true, () => false);
+
+try {
+  // ---- two tabs of one origin enter scores at once; both entries stay ----------------------
+  {
+    const a = await open(DEVICES.desktop);
+    const b = await open(DEVICES.desktop);
+    const holder = await open(DEVICES.desktop, url + '取り説.htm');
+    for (const page of [a, b]) {
+      await page.bringToFront();
+      await waitWindows(page, 1);
+      await page.evaluate((s) => window.poterin.play(s), steps);
+      await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
+                                 window.poterin.windows()[1].frames > 0, POLL);
+    }
+    // A third tab holds the lock of the board's saves, so that both saves wait and run on
+    // boards read before either was saved.
+    await holder.evaluate(() => new Promise((held) => {
+      navigator.locks.request('poterin:/board/seiseki.sco.lock', () => new Promise((release) => {
+        window.releaseBoard = release;
+        held();
+      }));
+    }));
+    for (const [page, name] of [[a, 'ALPHA'], [b, 'BRAVO']]) {
+      await page.bringToFront();
+      const edit = await controlPoint(page, ids.IDC_NAME);
+      await page.mouse.click(edit.x, edit.y);
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime', POLL);
+      await (await page.createCDPSession()).send('Input.insertText', {text: name});
+      const enter = await controlPoint(page, ids.IDC_ENTER);
+      await page.mouse.click(enter.x, enter.y);
+    }
+    await holder.waitForFunction(async () => (await navigator.locks.query()).pending.length === 2, POLL);
+    check('a save waits for the lock that another tab holds', (await stored(a)) === null);
+    await holder.evaluate(() => window.releaseBoard());
+    await a.waitForFunction(() => {
+      const s = window.localStorage.getItem('poterin/seiseki.sco');
+      return s && atob(s).includes('ALPHA') && atob(s).includes('BRAVO');
+    }, POLL);
+    check('two tabs entering scores at the same time keep both entries', true);
+    // A third tab shows both on the board.
+    const c = await open(DEVICES.desktop);
+    await waitWindows(c, 1);
+    const board = Buffer.from(await stored(c), 'base64').toString('latin1');
+    check('a fresh tab reads both entries', board.includes('ALPHA') && board.includes('BRAVO'));
+
+    // A board from a file replaces the stored one only when the player says so.
+    writeFileSync(join(work, 'other.sco'), Buffer.alloc(640, 0x20));
+    const before = await stored(c);
+    const [chooser] = await Promise.all([c.waitForFileChooser(), c.click('#load')]);
+    await chooser.accept([join(work, 'other.sco')]);
+    await c.waitForFunction(() => document.getElementById('confirm-load').open);
+    const asked = await c.evaluate(() => document.querySelector('#confirm-load p').textContent);
+    await c.click('#confirm-cancel');
+    await c.waitForFunction(() => document.getElementById('status').textContent.includes('other.sco'));
+    check('a loaded board asks first, and a cancel keeps the board', (await stored(c)) === before && /2 件/.test(asked), asked);
+    for (const page of [a, b, c, holder]) await page.close();
+  }
+
+  // ---- every scale: readable, and the pixels of the native game -----------------------------
+  for (const [name, viewport] of [['phone', DEVICES.phone], ['phone in landscape', DEVICES.phoneLandscape],
+                                  ['tablet', DEVICES.tablet], ['desktop', DEVICES.desktop],
+                                  ['desktop at 125 %', {...DEVICES.desktop, deviceScaleFactor: 1.25}],
+                                  ['desktop at 150 %', {...DEVICES.desktop, deviceScaleFactor: 1.5}],
+                                  ['desktop at 200 %', {...DEVICES.desktop, deviceScaleFactor: 2}]]) {
+    const page = await open(viewport);
+    await waitWindows(page, 1);
+    const back = await sampledBack(page);
+    check(`${name}: the canvas, read back one pixel a pixel, is the native first frame`,
+          back.differ === 0 && back.compared > back.total * 0.6, JSON.stringify(back));
+    const text = await textHeight(page);
+    const [main] = await windows(page);
+    check(`${name}: the dialog's text is at least 9 CSS px high`, text >= 9, `${text.toFixed(1)} CSS px`);
+    if (viewport === DEVICES.phone) {
+      check(`${name}: the game is at least the width of the viewport but its margins`,
+            main.rect.width >= viewport.width - 16, `${main.rect.width} of ${viewport.width}`);
+    }
+    await page.close();
+  }
+
+  // A zoom (the device pixel ratio changing under the page) chooses the scale again.
+  {
+    const page = await open(DEVICES.desktop);
+    await waitWindows(page, 1);
+    const at100 = await page.evaluate(() => window.poterin.scale().scale);
+    await page.setViewport({...DEVICES.desktop, deviceScaleFactor: 2});
+    await page.waitForFunction((s) => window.poterin.scale().scale !== s, {}, at100);
+    const at200 = await page.evaluate(() => window.poterin.scale().scale);
+    check('a zoom to 200 % doubles the game\'s device pixels', at100 === 1 && at200 === 2, `${at100} then ${at200}`);
+
+    // F6 moves between the game and the page's buttons; Tab then walks the dialog again.
+    await page.keyboard.press('F6');
+    const onBar = await page.evaluate(() => document.activeElement.id);
+    await page.keyboard.press('F6');
+    const back = await page.evaluate(() => document.activeElement.id);
+    const frames = (await windows(page))[0].frames;
+    await page.keyboard.press('Tab');
+    await page.waitForFunction((n) => window.poterin.windows()[0].frames > n, {}, frames);
+    check('F6 reaches the page\'s buttons and comes back to the game', onBar === 'download' && back === 'desktop',
+          `${onBar}, ${back}`);
+
+    // Smaller and larger windows keep every caption inside the viewport.
+    for (const size of [{width: 700, height: 560}, {width: 420, height: 380}, {width: 1400, height: 900}]) {
+      await page.setViewport({...size, deviceScaleFactor: 1});
+      await page.waitForFunction((w) => document.documentElement.clientWidth === w, {}, size.width);
+      const outside = (await windows(page)).filter((w) => {
+        const css = w.rect.width / w.w;
+        const left = w.rect.left + w.drag[0] * css, top = w.rect.top + w.drag[1] * css;
+        return left < 0 || top < 0 || left + 32 * css > size.width || top + w.drag[3] * css > size.height;
+      });
+      check(`a window of ${size.width} × ${size.height} keeps every caption inside`, outside.length === 0,
+            JSON.stringify(outside.map((w) => w.rect)));
+    }
+    await page.close();
+  }
+
+  // ---- touch: a tap is plain food, a long press scramble food; rotation keeps the windows in --
+  {
+    const page = await open(DEVICES.phone);
+    const cdp = await page.createCDPSession();
+    await waitWindows(page, 1);
+    await tap(cdp, await controlPoint(page, ids.IDC_START));
+    await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
+    check('a tap on スタート starts the game', true);
+    // Food where no creature is: near the field's corners, which the creatures leave at the start.
+    const field = await controlPoint(page, ids.IDC_FIELD);
+    const css = (await windows(page))[0].rect.width / (await windows(page))[0].w;
+    const spots = [[-130, -130], [130, -130], [-130, 130], [130, 130]].map(([dx, dy]) => ({x: field.x + dx * css, y: field.y + dy * css}));
+    const empty = [];
+    for (const s of spots) if ((await coloursAt(page, s)).length === 0) empty.push(s);
+    if (empty.length >= 2) {
+      // Plain food is dark red, scramble food red (display's sprites).
+      await tap(cdp, empty[0]);
+      check('a tap drops plain food where it lands', await colourShows(page, empty[0], '128,0,0'),
+            JSON.stringify(await coloursAt(page, empty[0])));
+
+      await touch(cdp, 'touchStart', empty[1]);
+      await page.waitForFunction(() => document.querySelector('.press-ring') !== null);
+      const ringShown = await page.evaluate(() => document.querySelector('.press-ring').dataset.state);
+      await page.waitForFunction(() => document.querySelector('.press-ring').dataset.state === 'full');
+      await touch(cdp, 'touchEnd', empty[1]);
+      const scramble = await colourShows(page, empty[1], '255,0,0');
+      check('a long press shows a filling ring and drops scramble food', ringShown === 'filling' && scramble,
+            JSON.stringify(await coloursAt(page, empty[1])));
+    } else {
+      check('a tap drops plain food where it lands', false, 'no empty spot on the field');
+    }
+    // A double tap neither zooms nor selects.
+    const spot = await controlPoint(page, ids.IDC_COUNT);
+    await tap(cdp, spot);
+    await tap(cdp, spot);
+    const zoom = await page.evaluate(() => [window.visualViewport.scale, String(window.getSelection())]);
+    check('a double tap neither zooms nor selects', zoom[0] === 1 && zoom[1] === '', JSON.stringify(zoom));
+
+    // The caption moves by a finger.
+    const [before] = await windows(page);
+    const grab = {x: before.rect.left + (before.drag[0] + 60) * css, y: before.rect.top + (before.drag[1] + 8) * css};
+    await touch(cdp, 'touchStart', grab);
+    await touch(cdp, 'touchMove', {x: grab.x, y: grab.y + 30});
+    await touch(cdp, 'touchMove', {x: grab.x, y: grab.y + 60});
+    await touch(cdp, 'touchEnd', grab);
+    const [after] = await windows(page);
+    check('a finger moves a window by its caption', after.y > before.y + 40, `from ${before.y} to ${after.y}`);
+
+    // Turned to landscape and back, every caption is inside the viewport.
+    for (const viewport of [DEVICES.phoneLandscape, DEVICES.phone]) {
+      await page.setViewport(viewport);
+      await page.waitForFunction((w) => window.innerWidth === w, {}, viewport.width);
+      const outside = (await windows(page)).filter((w) => {
+        const c = w.rect.width / w.w;
+        const left = w.rect.left + w.drag[0] * c, top = w.rect.top + w.drag[1] * c;
+        return left < 0 || top < 0 || left + 32 * c > viewport.width || top + w.drag[3] * c > viewport.height;
+      });
+      check(`turned to ${viewport.width} × ${viewport.height}, every caption is inside`, outside.length === 0,
+            JSON.stringify(outside.map((w) => w.rect)));
+    }
+    await page.close();
+  }
+
+  // ---- a tap on the name edit brings the keyboard: the text field is focused with the tap's activation
+  {
+    const page = await open(DEVICES.phone);
+    const cdp = await page.createCDPSession();
+    await waitWindows(page, 1);
+    await page.evaluate((s) => window.poterin.play(s), steps);
+    await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
+                               window.poterin.windows()[1].frames > 0);
+    await tap(cdp, await controlPoint(page, ids.IDC_NAME));
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime');
+    const focus = await page.evaluate(() => window.poterin.textFocus());
+    check('a tap on the name edit focuses the text field while the tap\'s activation lasts', focus && focus.activation,
+          JSON.stringify(focus));
+    await page.close();
+  }
+
+  // ---- loading and failures in words -------------------------------------------------------
+  {
+    const page = await open(DEVICES.desktop, 'file://' + join(site, 'index.html'));
+    await page.waitForFunction(() => document.getElementById('notice').dataset.state === 'failed');
+    const said = await page.evaluate(() => document.getElementById('notice').textContent);
+    check('opened from file:// the page says why and what to do', /file:\/\//.test(said) && /run\.sh --web/.test(said), said);
+    await page.close();
+  }
+} catch (err) {
+  check('the screens test ran to its end', false, err.stack || String(err));
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(work, {recursive: true, force: true});
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

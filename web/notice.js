@@ -1,0 +1,42 @@
+// What the page says before the game shows and when it cannot: the notice in page.html is
+// there from the first paint; this starts the game's script where it can run, takes the
+// notice away at the first frame, and puts into words why the game did not come.
+(function () {
+  'use strict';
+
+  var notice = document.getElementById('notice');
+  var line = document.getElementById('notice-line');
+  var SERVE = ' Serve the folder with any web server, for example ./run.sh --web in the source tree ' +
+              '(it prints the address to open), or put it on a web host.';
+
+  function fail(japanese, english) {
+    notice.dataset.state = 'failed';
+    line.textContent = japanese + ' ' + english;
+  }
+
+  Module.onFirstFrame = function () { notice.hidden = true; };
+  Module.onAbort = function () {
+    fail('ゲームを始められませんでした。ページを再読み込みしてください。',
+         'The game could not start (its files did not load whole). Reload the page.');
+  };
+
+  if (location.protocol === 'file:') {
+    fail('このページはファイルとして直接開いても動きません。',
+         'The page does not run opened as a file: browsers load no WebAssembly from file://.' + SERVE);
+    return;
+  }
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('このブラウザは WebAssembly を使えないため、ゲームを動かせません。',
+         'This browser has no WebAssembly (or it is turned off), which the game needs. ' +
+         'Use a current Firefox, Chrome, Edge or Safari.');
+    return;
+  }
+  var script = document.createElement('script');
+  script.src = 'poterin.js';
+  script.async = true;
+  script.onerror = function () {
+    fail('ゲームのファイル (poterin.js) を読み込めませんでした。接続を確かめて再読み込みしてください。',
+         'The game\'s file poterin.js did not download. Check the connection and reload the page.');
+  };
+  document.body.appendChild(script);
+})();
