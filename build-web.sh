@@ -62,8 +62,10 @@ fetch_source libpng1.6 libpng16-16
 if [[ ! -f $native/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTERIN_TESTS=OFF >/dev/null
 fi
-cmake --build "$native" --target make_glyph_atlas poterin-lab
+cmake --build "$native" --target make_glyph_atlas poterin-lab make_icons
 mkdir -p "$web"
+# The icons of the installed page (its manifest), drawn from the game's icon as natively.
+"$native/install/make_icons" "$web/icons" 192 512 >/dev/null
 texts=("$root"/res/*.cpp "$root"/framework/*.cpp "$root"/app/*.cpp "$root"/scores/*.cpp)
 "$native/make_glyph_atlas" "$web/glyph_atlas.cpp.new" 9,10 "${texts[@]}" >/dev/null
 # Only a changed atlas makes the build compile it again.

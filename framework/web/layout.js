@@ -14,16 +14,18 @@
   // height} in logical pixels that the windows need. The largest whole number of device
   // pixels a pixel that fits, when that is two or more; on a dense screen (a phone, a zoomed
   // page, a fractional ratio) where not even two fit, the room scaled to fit (nearest-neighbour
-  // sampling then repeats some rows and columns once more than others), though never with
-  // text below the browser's small text: the page then scrolls. One device pixel a pixel on a
-  // screen that is not dense, scrolling when even that does not fit.
+  // sampling then repeats some rows and columns once more than others). A phone held upright
+  // is too narrow for readable text: the room then grows to the browser's small text, or to
+  // the viewport's height when that is less, and the desktop scrolls sideways over the genome
+  // panels, while the field and the buttons stay in view. One device pixel a pixel on a screen
+  // that is not dense, scrolling when even that does not fit.
   function choose(viewport, dpr, room) {
     dpr = dpr > 0 ? dpr : 1;
     var fit = Math.min(viewport.width / room.width, viewport.height / room.height);
     var whole = Math.floor(fit * dpr + 1e-9);
     if (whole >= 2) return {css: whole / dpr, device: whole};
     if (dpr > 1) {
-      var css = Math.max(fit, MIN_TEXT_CSS / TEXT_PIXELS);
+      var css = Math.max(fit, Math.min(MIN_TEXT_CSS / TEXT_PIXELS, viewport.height / room.height));
       return {css: css, device: css * dpr};
     }
     whole = Math.max(1, whole);

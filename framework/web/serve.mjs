@@ -16,8 +16,10 @@ const TYPES = {
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
 };
-const COMPRESSED = new Set(['.html', '.htm', '.js', '.mjs', '.wasm', '.css', '.json']);
+const COMPRESSED = new Set(['.html', '.htm', '.js', '.mjs', '.wasm', '.css', '.json', '.webmanifest', '.svg']);
 
 // Serves dir; resolves to {server, url, bytesSent()} once listening on 127.0.0.1:port.
 export function serve(dir, port = 0) {

@@ -18,7 +18,8 @@ for (const [what, viewport, dpr, device, css] of [
   ['a tablet', {width: 768, height: 984}, 2, 2, 1],
   ['a 4K screen at 150 %', {width: 2560, height: 1400}, 1.5, 3, 2],
   ['a desktop at 125 %: fitted to its height', {width: 1000, height: 680}, 1.25, 1.25 * 680 / 600, 680 / 600],
-  ['a phone: text no smaller than 9 CSS px', {width: 390, height: 804}, 3, 2.25, 0.75],
+  ['a phone held upright: text no smaller than 9 CSS px', {width: 390, height: 804}, 3, 2.25, 0.75],
+  ['a phone on its side: all of the room in view', {width: 844, height: 350}, 3, 3 * 350 / 600, 350 / 600],
   ['a small window on a plain screen stays one to one', {width: 400, height: 300}, 1, 1, 1],
   ['zoomed out to 50 %', {width: 2000, height: 1360}, 0.5, 1, 2],
 ]) {

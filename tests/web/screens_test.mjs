@@ -239,7 +239,12 @@ try {
           back.differ === 0 && back.compared > back.total * 0.6, JSON.stringify(back));
     const text = await textHeight(page);
     const [main] = await windows(page);
-    check(`${name}: the dialog's text is at least 9 CSS px high`, text >= 9, `${text.toFixed(1)} CSS px`);
+    if (viewport === DEVICES.phoneLandscape) {
+      check(`${name}: all of the game is in view`, main.rect.top >= 0 && main.rect.top + main.rect.height <= viewport.height - 40 &&
+            main.rect.left >= 0 && main.rect.left + main.rect.width <= viewport.width, JSON.stringify(main.rect));
+    } else {
+      check(`${name}: the dialog's text is at least 9 CSS px high`, text >= 9, `${text.toFixed(1)} CSS px`);
+    }
     if (viewport === DEVICES.phone) {
       check(`${name}: the game is at least the width of the viewport but its margins`,
             main.rect.width >= viewport.width - 16, `${main.rect.width} of ${viewport.width}`);
@@ -359,6 +364,29 @@ try {
     const focus = await page.evaluate(() => window.poterin.textFocus());
     check('a tap on the name edit focuses the text field while the tap\'s activation lasts', focus && focus.activation,
           JSON.stringify(focus));
+    await page.close();
+  }
+
+  // ---- installable, and offline once visited ----------------------------------------------
+  {
+    const page = await open(DEVICES.desktop);
+    await waitWindows(page, 1);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send('Page.getAppManifest');
+    const installable = await cdp.send('Page.getInstallabilityErrors');
+    check('the manifest reads without errors and Chromium finds the page installable',
+          manifest.errors.length === 0 && installable.installabilityErrors.length === 0,
+          JSON.stringify([manifest.errors, installable.installabilityErrors]));
+    server.closeAllConnections();
+    await new Promise((done) => server.close(done));
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitWindows(page, 1);
+    const start = await controlPoint(page, ids.IDC_START);
+    await page.mouse.click(start.x, start.y);
+    await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
+    check('with the server stopped and the network offline, a reload plays', true);
     await page.close();
   }
 
