@@ -75,8 +75,13 @@ else
   mv "$web/glyph_atlas.cpp.new" "$web/glyph_atlas.cpp"
 fi
 
+# A build configured from another folder of the tree than the page's project starts again.
+project=$root/framework/web
+if [[ -f $web/CMakeCache.txt ]] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$project" "$web/CMakeCache.txt"; then
+  rm -rf "$web/CMakeCache.txt" "$web/CMakeFiles"
+fi
 if [[ ! -f $web/CMakeCache.txt ]]; then
-  emcmake cmake -S "$root/framework/web" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$project" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPOTERIN_WEB_SOURCES="$web/src" -DPOTERIN_GLYPH_ATLAS="$web/glyph_atlas.cpp" \
     -DPOTERIN_NATIVE_BUILD="$native" >/dev/null
 fi
