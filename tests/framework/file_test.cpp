@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "framework/file.h"
+#include "support/bounded_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -287,7 +289,7 @@ TEST(FileSystem, IsReplacedPerThreadAndRestored) {
   EXPECT_EQ(old, original);
   EXPECT_EQ(&fw::CurrentFileSystem(), &mine);
   fw::FileSystem* seenElsewhere = nullptr;
-  std::thread([&] { seenElsewhere = &fw::CurrentFileSystem(); }).join();
+  bounded::Thread([&] { seenElsewhere = &fw::CurrentFileSystem(); }).join("a thread asking for its file system");
   EXPECT_EQ(seenElsewhere, original);
   EXPECT_EQ(fw::SetFileSystem(old), &mine);
   EXPECT_EQ(&fw::CurrentFileSystem(), original);
@@ -305,13 +307,16 @@ TEST_F(CFileTest, ALockWaitsForItsHolderAndThenGivesUp) {
   errno = 0;
   EXPECT_EQ(real.lock(waiter, 30), -1);
   EXPECT_EQ(errno, EWOULDBLOCK);
-  // Closing the holder, as the end of its process does, lets the waiter have it.
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Closing the holder, as the end of its process does, lets the waiter have it, and only then.
+  std::atomic<bool> released{false};
+  bounded::Thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    released = true;
     ::close(holder);
   });
   EXPECT_EQ(real.lock(waiter, 10000), 0);
-  release.join();
+  EXPECT_TRUE(released.load()) << "the waiter got the lock while its holder had it";
+  release.join("closing the holder");
   ::close(waiter);
 }
 

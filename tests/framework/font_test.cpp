@@ -2,12 +2,14 @@
 // that every text of the game draws with real glyphs, from any thread.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/raster.h"
+#include "support/bounded_wait.h"
 
 namespace {
 
@@ -180,15 +182,15 @@ TEST(Font, ThreadsDrawTheSameGlyphsAtOnce) {
   const std::string text = "魑魅魍魎鬱麒麟薔薇檸檬";
   const fw::Font* font = fw::Font::Get("MS PGothic", 11);
   std::vector<std::vector<std::uint32_t>> results(6);
-  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<bounded::Thread>> threads;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    threads.emplace_back([&, i] {
+    threads.push_back(std::make_unique<bounded::Thread>([&, i] {
       Page page(200, 20);
       font->draw(page.surface, 0, 0, text, kInk);
       results[i] = page.pixels;
-    });
+    }));
   }
-  for (std::thread& t : threads) t.join();
+  for (auto& t : threads) t->join("a thread drawing glyphs");
   for (std::size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << i;
   Page page(200, 20);
   font->draw(page.surface, 0, 0, text, kInk);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "framework/application.h"
+#include "support/bounded_wait.h"
 #include "test_dialogs.h"
 
 namespace fwtest {
@@ -123,10 +124,10 @@ TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
   };
   int firedA = 0, firedB = 0;
   bool cleanA = false, cleanB = false;
-  std::thread a(run, 10, &firedA, &cleanA);
-  std::thread b(run, 250, &firedB, &cleanB);
-  a.join();
-  b.join();
+  bounded::Thread a([&] { run(10, &firedA, &cleanA); });
+  bounded::Thread b([&] { run(250, &firedB, &cleanB); });
+  a.join("a dialog's thread");
+  b.join("a dialog's thread");
   EXPECT_EQ(firedA, 500);
   EXPECT_EQ(firedB, 20);
   EXPECT_TRUE(cleanA);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "framework/platform/platform.h"
+#include "support/bounded_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -55,8 +58,9 @@ TEST(Platform, CreateUniqueMakesNewDistinctFilesBesideTheTarget) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-// A child takes the lock, the parent's thread asks for it, and only after the child has
-// written its mark and died without unlocking does the thread get it.
+// A child takes the lock; the parent's thread asks for it and is still waiting a good while
+// later; only after the child has written its mark and died without unlocking does the
+// thread get it.
 TEST(Platform, AnExclusiveLockWaitsForItsHolderAndDiesWithIt) {
   TempDir dir;
   WriteAll("lock", "");
@@ -74,18 +78,22 @@ TEST(Platform, AnExclusiveLockWaitsForItsHolderAndDiesWithIt) {
     _exit(0);  // the lock goes with the process
   }
   char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(bounded::ReadWithin(ready[0], &c, 1)) << "the child did not take the lock";
+  std::atomic<bool> asking{false};
   std::string seen;
-  std::thread waiter([&] {
+  bounded::Thread waiter([&] {
     const int fd = platform::Open("lock", O_RDWR, 0);
+    asking = true;
     if (fd >= 0 && platform::LockExclusive(fd) == 0) seen = ReadAll("mark");
     platform::Unlock(fd);
     platform::Close(fd);
   });
+  ASSERT_TRUE(bounded::Within(bounded::kLimit, [&] { return asking.load(); }));
+  EXPECT_FALSE(waiter.endsWithin(std::chrono::milliseconds(300))) << "the thread got the lock the child held";
   ASSERT_EQ(write(go[1], "g", 1), 1);
-  waiter.join();
+  waiter.join("the thread's wait for the lock of a child that has died");
   int status = 0;
-  waitpid(child, &status, 0);
+  ASSERT_TRUE(bounded::WaitChild(child, &status)) << "the child did not end";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(seen, "child");
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);

@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "lab/output.h"
-#include "support/temp_dir.h"
 #include "support/read_file.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -82,23 +83,25 @@ TEST(LabOutput, WhatCannotBeReplacedIsWrittenAndNeverRemoved) {
 }
 
 TEST(LabOutput, PermissionsAreTakenAsWritingInPlaceWouldFindThem) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  TempDir dir;
-  fs::create_directory("locked");
-  std::ofstream("locked/out.csv") << "old";
-  ::chmod("locked", 0555);
-  std::string error;
-  EXPECT_TRUE(lab::WriteOutput("locked/out.csv", "new", &error)) << error;
-  EXPECT_EQ(Slurp("locked/out.csv"), "new");
-  EXPECT_FALSE(lab::WriteOutput("locked/other.csv", "new", &error));
-  ::chmod("locked", 0755);
+  unprivileged::Run([] {
+    TempDir dir;
+    fs::create_directory("locked");
+    std::ofstream("locked/out.csv") << "old";
+    ::chmod("locked", 0555);
+    std::string error;
+    EXPECT_TRUE(lab::WriteOutput("locked/out.csv", "new", &error)) << error;
+    EXPECT_EQ(Slurp("locked/out.csv"), "new");
+    EXPECT_FALSE(lab::WriteOutput("locked/other.csv", "new", &error));
+    EXPECT_FALSE(fs::exists("locked/other.csv"));
+    ::chmod("locked", 0755);
 
-  // A file made read-only is not replaced behind its back.
-  std::ofstream("kept.csv") << "kept";
-  ::chmod("kept.csv", 0444);
-  EXPECT_FALSE(lab::WriteOutput("kept.csv", "new", &error));
-  EXPECT_EQ(error, "cannot write kept.csv: Permission denied");
-  EXPECT_EQ(Slurp("kept.csv"), "kept");
+    // A file made read-only is not replaced behind its back.
+    std::ofstream("kept.csv") << "kept";
+    ::chmod("kept.csv", 0444);
+    EXPECT_FALSE(lab::WriteOutput("kept.csv", "new", &error));
+    EXPECT_EQ(error, "cannot write kept.csv: Permission denied");
+    EXPECT_EQ(Slurp("kept.csv"), "kept");
+  });
 }
 
 TEST(LabInput, ReadsAreBoundedAndRefuseFolders) {

@@ -21,6 +21,7 @@
 #include "framework/file.h"
 #include "score_bytes.h"
 #include "scores/score_dlg.h"
+#include "support/bounded_wait.h"
 #include "support/headless_fixture.h"
 #include "support/queued_input.h"
 #include "support/temp_dir.h"
@@ -132,7 +133,7 @@ class ConcurrentSave : public HeadlessFixture {
       close(gate[1]);
       for (pid_t child : {a, b}) {
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(bounded::WaitChild(child, &status)) << "a game's save did not end";
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a player saw a message";
       }
@@ -180,8 +181,13 @@ TEST_F(ConcurrentSave, AGameThatDiesHoldingTheLockNeverBlocksTheNextSave) {
   }
   close(ready[1]);
   char r;
-  ASSERT_EQ(read(ready[0], &r, 1), 1);
+  const bool holds = bounded::ReadWithin(ready[0], &r, 1);
   close(ready[0]);
+  if (!holds) {
+    int ignored;
+    bounded::WaitChild(holder, &ignored, std::chrono::milliseconds(0));
+    FAIL() << "the holder did not take the lock";
+  }
 
   CScoreDlg dlg;
   dlg.m_score = 50;
@@ -194,10 +200,16 @@ TEST_F(ConcurrentSave, AGameThatDiesHoldingTheLockNeverBlocksTheNextSave) {
   KillsTheHolder disk;
   disk.holder = holder;
   fw::FileSystem* old = fw::SetFileSystem(&disk);
-  fw::headless::PressButton(&dlg, IDC_ENTER);
+  {
+    bounded::Watchdog watchdog("the save behind a dead holder's lock");
+    fw::headless::PressButton(&dlg, IDC_ENTER);
+  }
   fw::SetFileSystem(old);
+  // The holder is ended only from inside the lock call: a save that never asked for the lock
+  // leaves it alive, and it is killed here once the wait is over.
   int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  ASSERT_TRUE(bounded::WaitChild(holder, &status, std::chrono::seconds(5)))
+      << "the save never waited for the lock its holder kept";
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(messages.empty());
   std::vector<std::string> expected = TwentyEntries();

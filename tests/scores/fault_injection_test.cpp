@@ -21,6 +21,7 @@
 #include "score_bytes.h"
 #include "scores/score_dlg.h"
 #include "scores/score_file.h"
+#include "support/bounded_wait.h"
 #include "support/headless_fixture.h"
 #include "support/queued_input.h"
 #include "support/temp_dir.h"
@@ -502,7 +503,7 @@ TEST_F(FaultInjection, ACrashAtAnyStepOfASaveLeavesTheOldBoardOrTheNew) {
           _exit(0);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(bounded::WaitChild(child, &status)) << "the session never reached its crash";
         ASSERT_TRUE(WIFEXITED(status)) << "the session died by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), kCrashed);
 

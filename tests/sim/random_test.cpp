@@ -4,6 +4,7 @@
 
 #include "sim/random.h"
 #include "sim_support.h"
+#include "support/bounded_wait.h"
 
 using simtest::SeedForFirstDraw;
 
@@ -46,13 +47,13 @@ TEST(Random, EachThreadDrawsItsOwnSequence) {
   // Two games on two threads must not take draws from each other.
   int inThread[20];
   sim::srand(99);
-  std::thread other([&] {
+  bounded::Thread other([&] {
     sim::srand(5);
     for (int& v : inThread) v = sim::rand();
   });
   int here[20];
   for (int& v : here) v = sim::rand();
-  other.join();
+  other.join("the other thread's draws");
 
   simtest::Lcg five(5);
   simtest::Lcg ninetyNine(99);
