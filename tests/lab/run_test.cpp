@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "app/game_dlg.h"
 #include "framework/headless/headless.h"
@@ -56,18 +57,20 @@ TEST(LabRun, SameScriptGivesTheSameTraceTickForTick) {
 TEST(LabRun, ClicksBetweenTicksReachTheWorldAndTheClockSeedsStart) {
   TempDir dir;
   lab::RunOptions options;
-  std::vector<double> food;
+  std::vector<std::pair<double, double>> food;
   int seenTicks = 0;
   options.onTick = [&](long tick, const CGameDlg& d) {
     ++seenTicks;
-    if (tick == 5 || tick == 6) food.push_back(d.m_foodX[0]);
+    if (tick == 5 || tick == 6) food.emplace_back(d.m_foodX[0], d.m_foodY[0]);
   };
   lab::RunResult r = lab::RunScript(ParsedScript(kFeeding), options);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(seenTicks, 45);
   ASSERT_EQ(food.size(), 2u);
-  EXPECT_EQ(food[0], 1000.0);  // the click comes after tick 5
-  EXPECT_TRUE(food[1] == 80.0 || food[1] == 1000.0);  // placed; maybe eaten at once
+  const std::pair<double, double> empty{1000.0, 1000.0};
+  EXPECT_EQ(food[0], empty);  // the click comes after tick 5
+  // The first click's food, at the field point under it (the field starts at 20, 20).
+  EXPECT_EQ(food[1], std::make_pair(80.0, 80.0));
 
   // Another time of day is another world.
   std::string other = kFeeding;

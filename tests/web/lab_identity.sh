@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The lab built for the browser, run under node, plays a script exactly as the native lab:
-# the same output and exit status, the same trace and the same screenshots, byte for byte;
+# status 0 and the same output, the same trace and the same screenshots, byte for byte;
 # and verify says the same of it (a recording, or a script that is none).
 #   lab_identity.sh NATIVE_LAB WEB_LAB_JS SCRIPT
 # Shots are taken after the first tick, the middle one and the last.
@@ -19,7 +19,9 @@ play() {  # play DIR COMMAND...: runs in DIR, keeps stdout and the status
 }
 
 play "$work/native" "$native" run "$script" --trace trace.jsonl
-ticks=$(wc -l <"$work/native/trace.jsonl")
+# Shots count the ticks of the last game, which the run's summary line gives ("ticks N, ...").
+ticks=$(sed -n 's/^ticks \([0-9]*\),.*/\1/p' "$work/native/stdout" | tail -n 1)
+ticks=${ticks:-0}
 shots=()
 if ((ticks > 0)); then
   for t in 1 $((ticks / 2)) "$ticks"; do shots+=(--shot "$t:shot-$t.png"); done
@@ -30,6 +32,14 @@ play "$work/native/verify" "$native" verify --json "$script"
 play "$work/web/verify" node "$web" verify --json "$script"
 
 failed=0
+# Two builds that fail alike are alike, but broken: every committed script plays.
+for build in native web; do
+  if [[ $(cat "$work/$build/status") != 0 ]]; then
+    echo "lab_identity: the $build lab ended $(basename "$script") with status $(cat "$work/$build/status")" >&2
+    sed 's/^/  stderr: /' "$work/$build/stderr" | head -5 >&2
+    failed=1
+  fi
+done
 for f in status stdout trace.jsonl "$work"/native/shot-*.png verify/status verify/stdout; do
   [[ $f == verify/* ]] || f=$(basename "$f")
   [[ -e $work/native/$f ]] || continue
@@ -47,4 +57,4 @@ if ((failed)); then
   sed 's/^/  web stderr: /' "$work/web/stderr" | head -5 >&2
   exit 1
 fi
-echo "lab_identity: $(basename "$script"): $ticks ticks, status, output, trace and ${#shots[@]}/2 shots equal"
+echo "lab_identity: $(basename "$script"): $ticks ticks, status, output, trace and $((${#shots[@]} / 2)) shots equal"
