@@ -6,12 +6,14 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "framework/file.h"
 #include "framework/platform/platform.h"
+#include "support/bounded_wait.h"
 #include "win_calls.h"
 
 namespace {
@@ -153,7 +155,8 @@ TEST_F(WindowsFiles, AReadOnlyBoardIsLeftAsItIs) {
   const int probe = platform::Open(board_.c_str(), O_WRONLY, 0);
   if (probe >= 0) {
     platform::Close(probe);
-    GTEST_SKIP() << "read-only files take writing here (Wine run as root)";
+    GTEST_SKIP() << "read-only files take writing here (Wine run as root); run_wine_tests.sh runs this test "
+                    "again without root's power over file permissions";
   }
   try {
     fw::ReplaceFile(board_.c_str(), "new board", 9);
@@ -181,17 +184,20 @@ TEST_F(WindowsFiles, UniqueFilesAreNewAndBesideTheTarget) {
   platform::Remove(b.c_str());
 }
 
-// One holder at a time, and the file itself stays readable and writable under the lock.
+// One holder at a time, and the file itself stays readable and writable under the lock: the
+// waiter is still waiting a good while after it asked, and gets the lock once it is let go.
 TEST_F(WindowsFiles, AnExclusiveLockWaitsForItsHolder) {
   const std::string lock = root_ + "\\lock";
   WriteAll(lock, "");
   const int holder = platform::Open(lock.c_str(), O_RDWR, 0);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(platform::LockExclusive(holder), 0);
+  std::atomic<bool> asking{false};
   std::atomic<bool> held{false};
   std::string seen;
-  std::thread waiter([&] {
+  bounded::Thread waiter([&] {
     const int fd = platform::Open(lock.c_str(), O_RDWR, 0);
+    asking = true;
     if (fd >= 0 && platform::LockExclusive(fd) == 0) {
       held = true;
       seen = ReadAll(lock);
@@ -200,9 +206,11 @@ TEST_F(WindowsFiles, AnExclusiveLockWaitsForItsHolder) {
     platform::Close(fd);
   });
   EXPECT_EQ(platform::Write(holder, "mark", 4), 4);
+  ASSERT_TRUE(bounded::Within(bounded::kLimit, [&] { return asking.load(); }));
+  EXPECT_FALSE(waiter.endsWithin(std::chrono::milliseconds(300))) << "the waiter got the lock its holder had";
   EXPECT_FALSE(held.load());
   ASSERT_EQ(platform::Unlock(holder), 0);
-  waiter.join();
+  waiter.join("the waiter's wait for a lock let go of");
   platform::Close(holder);
   EXPECT_TRUE(held.load());
   EXPECT_EQ(seen, "mark");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, against the native build:
 #  1. windows_tests.exe: CP932 against Windows' own code page 932, the files on the Windows API
-#     (replacing an existing board, failed saves that leave the old one, Japanese paths, locks);
+#     (replacing an existing board, failed saves that leave the old one, Japanese paths, locks;
+#     a read-only board, run as root without root's power over file permissions);
 #  2. poterin-lab.exe on every committed script in tests/lab/scripts: traces and screenshots
 #     identical, byte for byte, to the native lab's; a score entry with a Japanese name gives
 #     the same "seiseki.sco" bytes, first on a new board and then replacing it with a second
@@ -47,8 +48,27 @@ pass() {
 }
 
 # ---- 1. the Windows test program ------------------------------------------------------------
-(cd "$windows/tests/windows" && wine ./windows_tests.exe --gtest_brief=1) || fail "windows_tests.exe failed"
+# Its own waits are bounded; this bounds a hang anywhere else, Wine's first start included.
+(cd "$windows/tests/windows" && timeout 300 wine ./windows_tests.exe --gtest_brief=1) || fail "windows_tests.exe failed"
 pass "windows_tests.exe"
+
+# Root opens any file for writing, so Wine run as root takes writing into a read-only board and
+# that test skips. As root it runs once more without root's power over file permissions, for
+# wineserver too (it opens the files): it must run and pass there, not skip.
+if ((EUID == 0)); then
+  readonly_test=WindowsFiles.AReadOnlyBoardIsLeftAsItIs
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  (cd "$windows/tests/windows" &&
+     timeout 300 setpriv --bounding-set=-dac_override,-dac_read_search,-fowner \
+       wine ./windows_tests.exe --gtest_filter="$readonly_test" >"$tmp/readonly.log" 2>&1) ||
+    { cat "$tmp/readonly.log" >&2; fail "$readonly_test failed without root's power over permissions"; }
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  grep -q "SKIPPED" "$tmp/readonly.log" && { cat "$tmp/readonly.log" >&2; fail "$readonly_test skipped even without root's power over permissions"; }
+  grep -q "PASSED.* 1 test" "$tmp/readonly.log" || { cat "$tmp/readonly.log" >&2; fail "$readonly_test did not run"; }
+  pass "$readonly_test, run as root without its power over permissions"
+fi
 
 # ---- 2. the lab, native and under Wine -------------------------------------------------------
 # same_files A B WHAT: A and B are the same bytes.
