@@ -1,4 +1,5 @@
-// Measures the page as a first visitor gets it: everything the first visit transfers,
+// Measures the page as a first visitor gets it: everything the first visit transfers (the
+// page's own requests, and all the server sent with the service worker's caching),
 // compressed as the static server (framework/web/serve.mjs) serves it, the time from
 // navigation to the first frame on a canvas, and the main thread's busy time while the game
 // waits and while it runs. Each visit has a fresh profile; the best of the runs is kept for
@@ -17,7 +18,8 @@ const runs = Number(args.runs || 5);
 const IDC_START = 1001;
 const IDC_COUNT = 1058;
 
-const {server, url} = await serve(site);
+const {server, url, bytesSent} = await serve(site);
+let served = 0;
 const firstFrames = [];
 let transferred = 0;
 let busyIdle = 0;
@@ -31,12 +33,16 @@ for (let run = 0; run < runs; run++) {
     await cdp.send('Network.enable');
     await cdp.send('Performance.enable');
     let bytes = 0;
+    const sentBefore = bytesSent();
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     await page.goto(url, {waitUntil: 'load'});
     await page.waitForFunction(() => window.poterin && window.poterin.firstFrameAt() > 0);
     firstFrames.push(await page.evaluate(() => window.poterin.firstFrameAt()));
+    // The service worker's caching of the site belongs to the first visit too.
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null);
     await page.waitForNetworkIdle({idleTime: 200});
     transferred = Math.max(transferred, bytes);
+    served = Math.max(served, bytesSent() - sentBefore);
     if (run === 0) {
       // Busy time of the main thread over five seconds of waiting, then of a running game.
       const busy = async () => {
@@ -62,6 +68,7 @@ for (let run = 0; run < runs; run++) {
 }
 server.close();
 firstFrames.sort((a, b) => a - b);
-console.log(`first visit transfers ${(transferred / 1024).toFixed(0)} KiB (${transferred} bytes, gzip as served)`);
+console.log(`first visit transfers ${(transferred / 1024).toFixed(0)} KiB (${transferred} bytes, gzip as served); ` +
+            `the server sent ${(served / 1024).toFixed(0)} KiB in all, the service worker's caching included`);
 console.log(`first frame ${firstFrames[0].toFixed(0)} ms after navigation (best of ${runs}; median ${firstFrames[Math.floor(runs / 2)].toFixed(0)} ms)`);
 console.log(`main thread busy ${(busyIdle * 100).toFixed(2)}% while the game waits, ${(busyRunning * 100).toFixed(2)}% while it runs`);

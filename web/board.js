@@ -166,6 +166,7 @@
   // Asks before a loaded board replaces this one; resolves to true for 置き換える.
   var confirmBox = document.createElement('dialog');
   confirmBox.id = 'confirm-load';
+  confirmBox.style.cssText = 'font: 14px sans-serif; max-width: min(32em, 86vw); border: 2px solid #000080;';
   confirmBox.innerHTML = '<form method="dialog"><p></p><menu>' +
       '<button value="replace" id="confirm-replace">置き換える (replace)</button> ' +
       '<button value="cancel" id="confirm-cancel" autofocus>やめる (cancel)</button></menu></form>';
@@ -173,8 +174,9 @@
   function confirmReplace(name, incoming, current) {
     confirmBox.querySelector('p').textContent =
         'このブラウザの記録 (' + entries(current) + ' 件) を ' + name + ' の記録 (' + entries(incoming) +
-        ' 件) で置き換えますか？ Replace the board kept in this browser (' + entries(current) +
-        ' entries) with ' + name + ' (' + entries(incoming) + ' entries)?';
+        ' 件) で置き換えますか？ 今の記録は消えます。 Replace the board kept in this browser (' +
+        entries(current) + ' entries) with ' + name + ' (' + entries(incoming) + ' entries)? ' +
+        'The board kept now is lost (download it first to keep it).';
     confirmBox.returnValue = '';
     return new Promise(function (resolve) {
       confirmBox.addEventListener('close', function () { resolve(confirmBox.returnValue === 'replace'); },

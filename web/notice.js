@@ -9,9 +9,11 @@
   var SERVE = ' Serve the folder with any web server, for example ./run.sh --web in the source tree ' +
               '(it prints the address to open), or put it on a web host.';
 
+  // The game's buttons do nothing without the game: only the words and the manual's link stay.
   function fail(japanese, english) {
     notice.dataset.state = 'failed';
     line.textContent = japanese + ' ' + english;
+    ['download', 'load'].forEach(function (id) { document.getElementById(id).hidden = true; });
   }
 
   Module.onFirstFrame = function () { notice.hidden = true; };
@@ -21,7 +23,8 @@
   };
 
   if (location.protocol === 'file:') {
-    fail('このページはファイルとして直接開いても動きません。',
+    fail('このページはファイルとして直接開いても動きません。フォルダーをウェブサーバーから開いてください' +
+         '（ソースからは ./run.sh --web）。',
          'The page does not run opened as a file: browsers load no WebAssembly from file://.' + SERVE);
     return;
   }

@@ -35,16 +35,24 @@ var Module = (function () {
   var firstFrameAt = 0;  // ms after navigation when the first frame reached a canvas
 
   // ---- layout (layout.js chooses the scale and keeps the windows inside) ----------------------
-  var screenSize = null;  // the logical screen the windows were last kept inside
+  var screenSize = null;  // the logical screen: the room, or the desktop when that is larger
+  var viewSize = null;    // what of it the windows were last kept inside
+  var laidWidth = 0;      // the CSS width the scale was last chosen for
 
   function layout() {
     var dpr = window.devicePixelRatio || 1;
     var cssWidth = document.documentElement.clientWidth || window.innerWidth;
     var cssHeight = Math.max(1, window.innerHeight - bar.offsetHeight);
-    var chosen = PoterinLayout.choose({width: cssWidth, height: cssHeight}, dpr,
-                                      {width: ROOM_WIDTH, height: ROOM_HEIGHT});
-    scale = chosen.device;
-    css = chosen.css;
+    // While an edit takes text a smaller view is the on-screen keyboard: the scale stays, and
+    // the windows only move up into what is left in view.
+    var typing = textWindow && ratioQuery && ratioQuery.dpr === dpr && cssWidth === laidWidth;
+    if (!typing) {
+      var chosen = PoterinLayout.choose({width: cssWidth, height: cssHeight}, dpr,
+                                        {width: ROOM_WIDTH, height: ROOM_HEIGHT});
+      scale = chosen.device;
+      css = chosen.css;
+    }
+    laidWidth = cssWidth;
     // Too small for the room at a readable scale, the screen is the room and the desktop
     // scrolls over it.
     var width = Math.max(cssWidth, Math.ceil(ROOM_WIDTH * css));
@@ -53,16 +61,19 @@ var Module = (function () {
     desktop.style.height = cssHeight + 'px';
     room.style.width = width + 'px';
     room.style.height = height + 'px';
-    var now = {width: Math.floor(width / css), height: Math.floor(height / css)};
+    screenSize = {width: Math.floor(width / css), height: Math.floor(height / css)};
+    // What is in view: the desktop, less what a keyboard over the page covers.
+    var seen = window.visualViewport ? Math.min(cssHeight, window.visualViewport.height) : cssHeight;
+    var now = {width: screenSize.width, height: seen < cssHeight ? Math.floor(seen / css) : screenSize.height};
     var list = [];
     for (var id in windows) list.push(windows[id]);
-    var kept = PoterinLayout.keepInside(list, now, screenSize);
+    var kept = PoterinLayout.keepInside(list, now, viewSize);
     kept.forEach(function (k, i) {
       list[i].x = k.x;
       list[i].y = k.y;
       place(list[i]);
     });
-    screenSize = now;
+    viewSize = now;
     trackScale(dpr);
   }
 

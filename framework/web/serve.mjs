@@ -1,10 +1,12 @@
 // A static server for build-web/site/ on 127.0.0.1, as a plain static host serves it: the
-// right types, gzip for whoever asks for it. `node serve.mjs DIR [PORT]` prints the URL
-// (PORT 0 or none: a free one); the browser test and the benchmark import serve().
+// right types, gzip for whoever asks for it, an ETag that spares a second download.
+// `node serve.mjs DIR [PORT]` prints the URL (PORT 0 or none: a free one); the browser test
+// and the benchmark import serve().
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import {extname, join, normalize, sep} from 'node:path';
 import {gzipSync} from 'node:zlib';
+import {createHash} from 'node:crypto';
 import {pathToFileURL} from 'node:url';
 
 const TYPES = {
@@ -34,10 +36,18 @@ export function serve(dir, port = 0) {
       let entry = cache.get(file);
       if (!entry) {
         const raw = await readFile(file);
-        entry = {raw, gzip: COMPRESSED.has(extname(file)) ? gzipSync(raw, {level: 9}) : null};
+        entry = {raw, gzip: COMPRESSED.has(extname(file)) ? gzipSync(raw, {level: 9}) : null,
+                 etag: '"' + createHash('sha256').update(raw).digest('hex').slice(0, 32) + '"'};
         cache.set(file, entry);
       }
-      const headers = {'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'};
+      const headers = {'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+                       'ETag': entry.etag};
+      // What the browser holds already it keeps: the service worker's first caching included.
+      if (req.headers['if-none-match'] === entry.etag) {
+        res.writeHead(304, headers);
+        res.end();
+        return;
+      }
       let body = entry.raw;
       if (entry.gzip && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = entry.gzip;

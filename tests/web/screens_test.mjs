@@ -364,6 +364,17 @@ try {
     const focus = await page.evaluate(() => window.poterin.textFocus());
     check('a tap on the name edit focuses the text field while the tap\'s activation lasts', focus && focus.activation,
           JSON.stringify(focus));
+    // The keyboard takes the lower half of the view: the scale stays, the board moves into view.
+    const scaleBefore = await page.evaluate(() => window.poterin.scale().css);
+    await page.setViewport({...DEVICES.phone, height: 420});
+    await page.waitForFunction(() => window.innerHeight === 420);
+    await page.waitForFunction(() => {
+      const board = window.poterin.windows()[1];
+      return board.rect.top >= 0 && board.rect.top + board.drag[3] * board.rect.height / board.h < 420 - 40;
+    });
+    const scaleAfter = await page.evaluate(() => window.poterin.scale().css);
+    check('the on-screen keyboard keeps the scale and the board dialog\'s caption in view', scaleAfter === scaleBefore,
+          `${scaleBefore} then ${scaleAfter}`);
     await page.close();
   }
 
