@@ -81,17 +81,16 @@ void ReportExtras(const CLI::App& app, const std::string& program) {
 }
 
 // 0: a complete, consistent game; 1: cut short or not agreeing with itself; 2: unreadable.
-int RunVerifyCommand(const std::string& path, bool json) {
+int RunVerifyCommand(const std::string& path, bool json, long tickLimit) {
   std::string text, error;
-  if (!ReadInput(path, &text, &error)) {
+  if (!ReadRecording(path, &text, &error)) {
     std::fprintf(stderr, "poterin-lab verify: %s\n", error.c_str());
     return 2;
   }
-  const Verification v = VerifyRecording(text);
+  const Verification v = VerifyRecording(text, tickLimit);
   if (json) std::printf("%s\n", VerificationJson(v).c_str());
   else std::printf("%s: %s\n", path.c_str(), DescribeVerification(v).c_str());
-  if (!v.readable) return 2;
-  return v.complete && v.consistent ? 0 : 1;
+  return VerificationStatus(v);
 }
 
 }  // namespace
@@ -124,9 +123,22 @@ int Main(int argc, char** argv) {
 
   std::string verifyPath;
   bool verifyJson = false;
-  CLI::App* verify = app.add_subcommand("verify", "replay a recording (poterin --record): is it a whole, consistent game?");
+  CLI::App* verify = app.add_subcommand(
+      "verify", "replay a recording (poterin --record): do its inputs give the clears and entries it notes?");
+  verify->footer(
+      "What verify proves: that these inputs, played from the clock the recording\n"
+      "starts at, give these clears and entries with this build. Not who played\n"
+      "them (a name is only typed text), nor anything after the last note of a\n"
+      "clear or entry: what follows it is counted in the result.\n"
+      "A recording may hold only a player's input; a lab command (shot, entry) is\n"
+      "refused with its line, as is a file of more than 256 MB or one that is no\n"
+      "regular file.\n"
+      "Exit status: 0 a complete recording, replayed to its end, agreeing with its\n"
+      "notes; 1 cut short, stopped early or inconsistent; 2 unreadable or refused.");
   verify->add_option("FILE", verifyPath, "the recording ('-' reads standard input)")->required();
   verify->add_flag("--json", verifyJson, "the result as one JSON object");
+  long verifyTicks = kReplayTickLimit;
+  AddLong(verify, "--max-ticks", &verifyTicks, 1, 2000000000L, "refuse a recording of more ticks than this");
 
   ExperimentCommands experiments(app);
   experiments.setArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
@@ -188,7 +200,7 @@ int Main(int argc, char** argv) {
 
   if (bench->parsed()) return RunBench(benchOptions, stdout);
   if (soak->parsed()) return RunSoakCommand(soakOptions);
-  if (verify->parsed()) return RunVerifyCommand(verifyPath, verifyJson);
+  if (verify->parsed()) return RunVerifyCommand(verifyPath, verifyJson, verifyTicks);
 
   const char* program = check->parsed() ? "poterin-lab check" : "poterin-lab run";
   std::string text, error;

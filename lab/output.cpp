@@ -21,6 +21,9 @@ constexpr int kStdout = 1;
 
 std::string Why(int error) { return std::strerror(error); }
 
+// Reads fd to its end into *text, no more than limit bytes; closes it unless it is stdin.
+bool ReadAll(int fd, const std::string& name, bool stdinput, std::string* text, std::string* error, size_t limit);
+
 }  // namespace
 
 OutputFile::~OutputFile() { drop(); }
@@ -160,6 +163,43 @@ bool ReadInput(const std::string& path, std::string* text, std::string* error, s
     *error = "cannot read " + name + ": " + Why(errno);
     return false;
   }
+  return ReadAll(fd, name, stdinput, text, error, limit);
+}
+
+bool ReadRecording(const std::string& path, std::string* text, std::string* error, size_t limit) {
+  if (IsStdStream(path)) return ReadInput(path, text, error, limit);
+  text->clear();
+  std::error_code ec;
+  if (fs::is_directory(fs::u8path(path), ec)) {
+    *error = path + " is a directory, not a file";
+    return false;
+  }
+  // Not waiting for a FIFO's other end: what it is is known once it is open.
+  const int fd = platform::Open(path.c_str(), O_RDONLY | platform::kOpenNoWait, 0);
+  if (fd < 0) {
+    *error = "cannot read " + path + ": " + Why(errno);
+    return false;
+  }
+  platform::FileKind kind = platform::FileKind::Other;
+  unsigned long long size = 0;
+  if (platform::Describe(fd, &kind, &size) != 0 || kind != platform::FileKind::Regular) {
+    platform::Close(fd);
+    *error = path + (kind == platform::FileKind::Folder ? " is a directory, not a file"
+                                                        : " is no file on a disk (a FIFO, a device or a socket): not read");
+    return false;
+  }
+  if (size > limit) {
+    platform::Close(fd);
+    *error = path + " is larger than " + std::to_string(limit >> 20) + " MB: not a file the lab reads";
+    return false;
+  }
+  text->reserve(static_cast<size_t>(size));
+  return ReadAll(fd, path, false, text, error, limit);
+}
+
+namespace {
+
+bool ReadAll(int fd, const std::string& name, bool stdinput, std::string* text, std::string* error, size_t limit) {
   auto finish = [&](bool ok) {
     if (!stdinput) platform::Close(fd);
     if (!ok) text->clear();
@@ -182,5 +222,7 @@ bool ReadInput(const std::string& path, std::string* text, std::string* error, s
   }
   return finish(true);
 }
+
+}  // namespace
 
 }  // namespace lab

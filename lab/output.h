@@ -62,4 +62,9 @@ constexpr size_t kMaxInputBytes = 256u << 20;
 // directory", "PATH is larger than 256 MB", "cannot read PATH: why").
 bool ReadInput(const std::string& path, std::string* text, std::string* error, size_t limit = kMaxInputBytes);
 
+// The same for a file from elsewhere (a recording): only a file on a disk is read, so a FIFO,
+// a device or a folder is refused at once instead of hanging or filling memory, and one
+// larger than limit before a byte of it is read. Standard input ("-") is the user's own.
+bool ReadRecording(const std::string& path, std::string* text, std::string* error, size_t limit = kMaxInputBytes);
+
 }  // namespace lab

@@ -130,10 +130,9 @@ class Input {
 // before the next one is decided.
 class Driver {
  public:
-  Driver(const Script& script, const RunOptions& options, LabDialog& dlg,
+  Driver(const CommandSource& source, const RunOptions& options, LabDialog& dlg,
          fw::headless::HeadlessBackend& backend, RunResult& result)
-      : m_options(options), m_dlg(dlg), m_b(backend), m_in(backend), m_result(result),
-        m_pending(script.commands.begin(), script.commands.end()) {
+      : m_source(source), m_options(options), m_dlg(dlg), m_b(backend), m_in(backend), m_result(result) {
     for (const Shot& shot : options.shots) m_shots.push_back({shot, false, false});
   }
 
@@ -155,7 +154,7 @@ class Driver {
     // Commands that neither push input nor let time pass (clock, entry, shot) run at once,
     // so that every call ends with something for the framework to do.
     while (!m_b.hasPendingEvents() && !m_tickLimit) {
-      if (m_pending.empty() && m_options.onIdle) {
+      if (!waiting() && m_options.onIdle) {
         std::vector<Command> more;
         m_options.onIdle(m_dlg, &more);
         m_pending.insert(m_pending.end(), more.begin(), more.end());
@@ -171,6 +170,12 @@ class Driver {
   }
 
   bool failed() const { return !m_result.ok; }
+
+  // Where the run stopped short of its commands: the tick command it was in, or the next.
+  int stoppedAtLine() {
+    if (m_tickLimit && m_b.now() < *m_tickLimit) return m_tickLine;
+    return waiting() ? m_pending.front().line : 0;
+  }
 
   // Screenshots after a tick wait until the tick's last paints are done (the count box
   // repaints after the tick's data exchange), so they show what a player sees between two
@@ -268,6 +273,17 @@ class Driver {
       m_result.error = why;
     }
     m_pending.clear();
+    m_sourceDone = true;
+  }
+
+  // Whether a command waits to run (pulled from the source when none is pending yet).
+  bool waiting() {
+    if (m_pending.empty() && !m_sourceDone) {
+      Command c;
+      if (m_source(&c)) m_pending.push_back(std::move(c));
+      else m_sourceDone = true;
+    }
+    return !m_pending.empty();
   }
 
   // The window that takes a command's keys and presses: the front one.
@@ -283,6 +299,7 @@ class Driver {
       case Command::Kind::Score: m_in.press(&m_dlg, IDC_SCORE); break;
       case Command::Kind::Tick:
         if (c.a > 0) {
+          m_tickLine = c.line;
           m_tickLimit = m_b.now() + 100ull * static_cast<unsigned>(c.a);
           m_b.setTimeLimit(*m_tickLimit);
         }
@@ -350,8 +367,9 @@ class Driver {
         return;
       default: break;
     }
-    if (m_pending.empty() && !m_options.onIdle) ended();
-    if (!m_pending.empty()) {
+    const bool more = waiting();
+    if (!more && !m_options.onIdle) ended();
+    if (more) {
       const Command& c = m_pending.front();
       if (c.kind == Command::Kind::Press || c.kind == Command::Kind::Key ||
           c.kind == Command::Kind::Type || c.kind == Command::Kind::Shot) {
@@ -393,6 +411,8 @@ class Driver {
     m_dlg.EndDialog(IDOK);
   }
 
+  const CommandSource& m_source;
+  bool m_sourceDone = false;
   const RunOptions& m_options;
   LabDialog& m_dlg;
   fw::headless::HeadlessBackend& m_b;
@@ -400,6 +420,7 @@ class Driver {
   RunResult& m_result;
   std::deque<Command> m_pending;
   std::optional<std::uint64_t> m_tickLimit;  // while a tick command runs: when it ends
+  int m_tickLine = 0;                        // and its line
   bool m_entry = false;
   std::string m_entryName;
   int m_entryStep = 0;
@@ -420,10 +441,10 @@ void TickDone(long tick, const CGameDlg& dlg, const RunOptions& options, TraceFi
 
 namespace {
 
-void RunDrawn(const Script& script, const RunOptions& options, fw::headless::HeadlessBackend& backend,
+void RunDrawn(const CommandSource& source, const RunOptions& options, fw::headless::HeadlessBackend& backend,
               TraceFile& trace, RunResult& result) {
   LabDialog dlg;
-  Driver driver(script, options, dlg, backend, result);
+  Driver driver(source, options, dlg, backend, result);
   dlg.beforeTick = [&] {
     driver.firstTickBegins();
     if (options.beforeTick) options.beforeTick(dlg.tick + 1, dlg);
@@ -440,6 +461,7 @@ void RunDrawn(const Script& script, const RunOptions& options, fw::headless::Hea
   }
   fw::headless::SetDriver(nullptr);
   driver.missedShots(&result.missedShots);
+  if (result.ok) result.stoppedAtLine = driver.stoppedAtLine();
   result.ticks = dlg.tick;
   result.count = dlg.m_count;
   result.cleared = dlg.m_cleared != FALSE;
@@ -448,7 +470,10 @@ void RunDrawn(const Script& script, const RunOptions& options, fw::headless::Hea
 
 }  // namespace
 
-RunResult RunScript(const Script& script, const RunOptions& options) {
+namespace {
+
+// A drawn run pulls its commands from source; an undrawn one is given its script whole.
+RunResult RunWith(const CommandSource& source, const RunOptions& options, const Script* undrawn) {
   RunResult result;
   InstallGameResources();
   fw::headless::HeadlessBackend own;
@@ -465,10 +490,10 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
     fw::SetBackend(nullptr);
     return result;
   }
-  if (options.draw) {
-    RunDrawn(script, options, backend, trace, result);
+  if (undrawn) {
+    RunUndrawn(*undrawn, options, backend, trace, result);
   } else {
-    RunUndrawn(script, options, backend, trace, result);
+    RunDrawn(source, options, backend, trace, result);
   }
   if (!trace.commit(&traceError) && result.ok) {
     result.ok = false;
@@ -476,6 +501,28 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   }
   fw::SetBackend(nullptr);
   return result;
+}
+
+}  // namespace
+
+RunResult RunScript(const Script& script, const RunOptions& options) {
+  if (!options.draw) return RunWith(CommandSource(), options, &script);
+  size_t next = 0;
+  return RunScript(
+      [&](Command* c) {
+        if (next == script.commands.size()) return false;
+        *c = script.commands[next++];
+        return true;
+      },
+      options);
+}
+
+RunResult RunScript(const CommandSource& source, const RunOptions& options) {
+  if (options.draw) return RunWith(source, options, nullptr);
+  // Undrawn runs hold their script whole.
+  Script script;
+  for (Command c; source(&c);) script.commands.push_back(std::move(c));
+  return RunWith(CommandSource(), options, &script);
 }
 
 }  // namespace lab

@@ -61,8 +61,16 @@ struct RunResult {
   int scoreDialogs = 0;   // score dialogs that opened (clears and "score")
   std::vector<std::string> messages;  // the text of every message box the game showed
   std::vector<Shot> missedShots;      // shots whose tick never came
+  // The line of the first command that never ran, because the game ended before it (its
+  // "終了", a failure) or a tick command was cut short; 0 when every command ran.
+  int stoppedAtLine = 0;
 };
 
 RunResult RunScript(const Script& script, const RunOptions& options);
+
+// The same with the commands pulled one at a time as the run needs them (a ScriptReader over
+// a large recording), so that they are never all in memory; false from source: no more.
+using CommandSource = std::function<bool(Command* next)>;
+RunResult RunScript(const CommandSource& source, const RunOptions& options);
 
 }  // namespace lab

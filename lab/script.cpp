@@ -1,7 +1,7 @@
 #include "lab/script.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
 #include "framework/wintypes.h"
@@ -258,29 +258,43 @@ bool ShotWindowNamed(const std::string& name, ShotWindow* window) {
 
 const char* ShotWindowName(ShotWindow window) { return kShotWindowNames[static_cast<size_t>(window)]; }
 
-bool ParseScript(const std::string& text, Script* script, std::string* error) {
-  script->commands.clear();
+ScriptReader::ScriptReader(std::string_view text) : m_text(text) {
   // An editor's UTF-8 byte-order mark is no part of the first command.
-  constexpr char kBom[] = "\xEF\xBB\xBF";
-  std::istringstream in(text.compare(0, 3, kBom) == 0 ? text.substr(3) : text);
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (m_text.substr(0, kBom.size()) == kBom) m_at = kBom.size();
+}
+
+bool ScriptReader::next(Command* command) {
   std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
+  while (m_error.empty() && m_at < m_text.size()) {
+    const size_t end = std::min(m_text.find('\n', m_at), m_text.size());
+    line.assign(m_text.substr(m_at, end - m_at));
+    m_at = end + 1;
+    ++m_line;
     std::string rest;
     std::vector<std::string> words = Words(line, &rest);
     if (words.empty()) continue;
     Command c;
     c.kind = Command::Kind::Start;
-    c.line = number;
+    c.line = m_line;
     std::string why;
     if (!ParseLine(words, rest, &c, &why)) {
-      *error = "line " + std::to_string(number) + ": " + why;
+      m_error = "line " + std::to_string(m_line) + ": " + why;
       return false;
     }
-    script->commands.push_back(c);
+    *command = std::move(c);
+    return true;
   }
-  return true;
+  return false;
+}
+
+bool ParseScript(const std::string& text, Script* script, std::string* error) {
+  script->commands.clear();
+  ScriptReader reader(text);
+  for (Command c; reader.next(&c);) script->commands.push_back(std::move(c));
+  if (reader.error().empty()) return true;
+  *error = reader.error();
+  return false;
 }
 
 bool IsPlayerInput(Command::Kind kind) {
@@ -304,16 +318,39 @@ bool IsPlayerInput(Command::Kind kind) {
   return false;
 }
 
+bool CheckPlayerInput(const Command& c, std::string* error) {
+  if (IsPlayerInput(c.kind)) return true;
+  const std::string line = FormatCommand(c);
+  *error = "line " + std::to_string(c.line) + ": \"" + line.substr(0, line.find(' ')) +
+           "\" is a lab command, not a player's input; a recording may hold only what a player does "
+           "(poterin-lab run plays any script)";
+  return false;
+}
+
 bool CheckPlayerInput(const Script& script, std::string* error) {
-  for (const Command& c : script.commands) {
-    if (IsPlayerInput(c.kind)) continue;
-    const std::string line = FormatCommand(c);
-    *error = "line " + std::to_string(c.line) + ": \"" + line.substr(0, line.find(' ')) +
-             "\" is a lab command, not a player's input; a recording may hold only what a player does "
-             "(poterin-lab run plays any script)";
-    return false;
-  }
+  for (const Command& c : script.commands)
+    if (!CheckPlayerInput(c, error)) return false;
   return true;
+}
+
+bool RecordingCheck::take(const Command& c, std::string* error) {
+  if (!CheckPlayerInput(c, error)) return false;
+  if (c.kind != Command::Kind::Tick) return true;
+  m_ticks += c.a;
+  if (m_ticks <= m_limit) return true;
+  *error = "line " + std::to_string(c.line) + ": more than " + std::to_string(m_limit) +
+           " ticks, more than any day of play holds; nothing was replayed (--max-ticks raises the limit)";
+  return false;
+}
+
+bool CheckRecording(std::string_view text, long tickLimit, std::string* error) {
+  ScriptReader reader(text);
+  RecordingCheck check(tickLimit);
+  for (Command c; reader.next(&c);)
+    if (!check.take(c, error)) return false;
+  if (reader.error().empty()) return true;
+  *error = reader.error();
+  return false;
 }
 
 const char* ScriptHelp() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lab {
@@ -59,6 +60,22 @@ std::string FormatCommand(const Command& c);
 // Parses a whole script. On a bad line returns false with *error = "line N: what is wrong".
 bool ParseScript(const std::string& text, Script* script, std::string* error);
 
+// Reads a script a command at a time from text that outlives it, holding no copy of it: a
+// replayer of a large file keeps in memory the file and little more.
+class ScriptReader {
+ public:
+  explicit ScriptReader(std::string_view text);
+  // The next command; false at the end, or at a bad line with error() = "line N: ...".
+  bool next(Command* command);
+  const std::string& error() const { return m_error; }
+
+ private:
+  std::string_view m_text;
+  size_t m_at = 0;
+  int m_line = 0;
+  std::string m_error;
+};
+
 // Whether a command is input a player gives the game in its windows (the time of day, Start,
 // ticks, clicks, the cursor, buttons, keys, typed text, the About item) rather than one of the
 // lab's own, which reach past the windows: "shot" writes a file, "entry" fills the board
@@ -67,6 +84,25 @@ bool ParseScript(const std::string& text, Script* script, std::string* error);
 bool IsPlayerInput(Command::Kind kind);
 // False with *error = "line N: ..." at the first command of script that is not player input.
 bool CheckPlayerInput(const Script& script, std::string* error);
+bool CheckPlayerInput(const Command& command, std::string* error);
+
+// More ticks than any day of play holds (a day is 864,000): a replay stops here unless told.
+constexpr long kReplayTickLimit = 10000000;
+// What every replayer checks of a recording before anything runs, a command at a time: only
+// player input, and no more than limit ticks in all. False with *error = "line N: ...".
+class RecordingCheck {
+ public:
+  explicit RecordingCheck(long limit = kReplayTickLimit) : m_limit(limit) {}
+  bool take(const Command& command, std::string* error);
+  long ticks() const { return m_ticks; }
+
+ private:
+  long m_limit;
+  long m_ticks = 0;
+};
+// text read whole by ScriptReader through RecordingCheck: false with *error at the first
+// bad line, unplayable command or tick past the limit.
+bool CheckRecording(std::string_view text, long tickLimit, std::string* error);
 
 // The help text that describes the commands (shown by --help).
 const char* ScriptHelp();

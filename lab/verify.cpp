@@ -4,8 +4,9 @@
 // the machine's own "seiseki.sco", and nothing is written to it.
 #include "lab/verify.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 
 #include "app/game_dlg.h"
 #include "framework/application.h"
@@ -44,46 +45,84 @@ void MarkNotSaved(Verification* v, size_t index) {
   }
 }
 
+// Each line of text, without its newline (nor a carriage return an editor left), numbered.
+template <typename F>
+void EachLine(std::string_view text, F f) {
+  int number = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(++number, line);
+    at = end + 1;
+  }
+}
+
+// The first line whose ticks take the ticks of text since its first Start past ticks.
+int LineWhereTicksRunOut(std::string_view text, long ticks) {
+  ScriptReader reader(text);
+  bool started = false;
+  long sum = 0;
+  for (Command c; reader.next(&c);) {
+    started = started || c.kind == Command::Kind::Start;
+    if (started && c.kind == Command::Kind::Tick && (sum += c.a) > ticks) return c.line;
+  }
+  return 0;
+}
+
 }  // namespace
 
-Verification VerifyRecording(const std::string& text) {
+Verification VerifyRecording(const std::string& text, long tickLimit) {
   Verification v;
   // Whole lines only.
   const size_t lastNewline = text.rfind('\n');
-  const std::string whole = lastNewline == std::string::npos ? "" : text.substr(0, lastNewline + 1);
+  const std::string_view whole(text.data(), lastNewline == std::string::npos ? 0 : lastNewline + 1);
   std::vector<Note> notes;
-  std::string lastLine;
-  {
-    std::istringstream in(whole);
-    std::string line;
-    while (std::getline(in, line)) {
-      ++v.lines;
-      // A file that went through an editor of another system keeps its carriage returns.
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.find_first_not_of(" \t\r") != std::string::npos) lastLine = line;
-      Note n;
-      if (replay::ParseClearNote(line, &n.count)) {
-        n.kind = Note::Kind::Clear;
-        notes.push_back(n);
-      } else if (replay::ParseEntryNote(line, &n.count, &n.name, &n.saved)) {
-        n.kind = Note::Kind::Entry;
-        notes.push_back(n);
-      }
+  std::string_view lastLine;
+  EachLine(whole, [&](int number, std::string_view line) {
+    v.lines = number;
+    if (line.find_first_not_of(" \t\r") != std::string_view::npos) lastLine = line;
+    Note n;
+    if (line.empty() || line[0] != '#') return;
+    if (replay::ParseClearNote(std::string(line), &n.count)) {
+      n.kind = Note::Kind::Clear;
+    } else if (replay::ParseEntryNote(std::string(line), &n.count, &n.name, &n.saved)) {
+      n.kind = Note::Kind::Entry;
+    } else {
+      return;
     }
-  }
+    notes.push_back(n);
+    v.lastNoteLine = number;
+  });
   v.complete = whole.size() == text.size() && lastLine == replay::kEndNote;
 
-  Script script;
-  if (!ParseScript(whole, &script, &v.error)) {
-    v.readable = false;
-    return v;
-  }
-  // Nothing but what a player could do is replayed: a recording that writes a file or fills
-  // the board by itself is refused before anything runs.
-  if (!CheckPlayerInput(script, &v.error)) {
-    v.readable = false;
-    v.refused = true;
-    return v;
+  // The whole recording is read before anything runs: a bad line makes it unreadable, a lab
+  // command or more ticks than the limit refused. Nothing but what a player could do is
+  // replayed. The ticks since the first Start are those the replay must make: a recording
+  // holds each tick as the game ran it.
+  long expectedTicks = 0;
+  {
+    ScriptReader reader(whole);
+    RecordingCheck check(tickLimit);
+    bool started = false;
+    for (Command c; reader.next(&c);) {
+      if (!check.take(c, &v.error)) {
+        v.readable = false;
+        v.refused = true;
+        return v;
+      }
+      started = started || c.kind == Command::Kind::Start;
+      if (started && c.kind == Command::Kind::Tick) expectedTicks += c.a;
+      if (v.lastNoteLine && c.line > v.lastNoteLine) {
+        if (c.kind == Command::Kind::Tick) v.ticksAfterNote += c.a;
+        else ++v.inputsAfterNote;
+      }
+    }
+    if (!reader.error().empty()) {
+      v.error = reader.error();
+      v.readable = false;
+      return v;
+    }
   }
 
   // What the replay shows, as notes in the order they happen.
@@ -134,7 +173,8 @@ Verification VerifyRecording(const std::string& text) {
   replay::BoardCopy board;
   board.put("seiseki.sco", replay::BlankBoard());
   fw::FileSystem* before = fw::SetFileSystem(&board);
-  const RunResult result = RunScript(script, options);
+  ScriptReader reader(whole);
+  const RunResult result = RunScript([&](Command* c) { return reader.next(c); }, options);
   fw::SetFileSystem(before);
   fw::SetMessageObserver(nullptr);
   v.ticks = result.totalTicks;
@@ -142,6 +182,14 @@ Verification VerifyRecording(const std::string& text) {
     v.readable = false;
     v.error = result.error;
     return v;
+  }
+  if (result.stoppedAtLine) {
+    v.stoppedAtLine = result.stoppedAtLine;
+    v.stopped = "the game ended before line " + std::to_string(v.stoppedAtLine) + "; the rest never ran";
+  } else if (result.totalTicks < expectedTicks) {
+    v.stoppedAtLine = LineWhereTicksRunOut(whole, result.totalTicks);
+    v.stopped = "the ticks of line " + std::to_string(v.stoppedAtLine) + " never came (the game made " +
+                std::to_string(result.totalTicks) + " of the recording's " + std::to_string(expectedTicks) + ")";
   }
 
   // Notes: every one the recording holds must be what the replay did, clears and entries each
@@ -179,9 +227,10 @@ Verification VerifyRecording(const std::string& text) {
 std::string DescribeVerification(const Verification& v) {
   if (!v.readable) return (v.refused ? "refused: " : "unreadable: ") + v.error;
   std::string s = v.complete ? "complete" : "incomplete (cut after line " + std::to_string(v.lines) + ")";
+  if (v.stoppedAtLine) s += ", stopped early: " + v.stopped;
   if (!v.consistent) s += ", inconsistent: " + v.mismatch;
   s += ", " + std::to_string(v.ticks) + " ticks";
-  if (v.games.empty()) return s + ", no game started";
+  if (v.games.empty()) s += ", no game started";
   for (size_t i = 0; i < v.games.size(); ++i) {
     const VerifiedGame& g = v.games[i];
     s += v.games.size() == 1 ? "; " : "; game " + std::to_string(i + 1) + " ";
@@ -193,7 +242,18 @@ std::string DescribeVerification(const Verification& v) {
       s += std::string(", entered ") + digits + " as \"" + e.name + "\"" + (e.saved ? "" : " (the board did not take it)");
     }
   }
+  // The notes prove nothing of what follows the last of them.
+  if (v.inputsAfterNote || v.ticksAfterNote) {
+    s += "; after the last note (line " + std::to_string(v.lastNoteLine) + "): " + std::to_string(v.inputsAfterNote) +
+         (v.inputsAfterNote == 1 ? " input, " : " inputs, ") + std::to_string(v.ticksAfterNote) +
+         (v.ticksAfterNote == 1 ? " tick" : " ticks");
+  }
   return s;
+}
+
+int VerificationStatus(const Verification& v) {
+  if (!v.readable) return 2;
+  return v.complete && v.consistent && v.stoppedAtLine == 0 ? 0 : 1;
 }
 
 std::string VerificationJson(const Verification& v) {
@@ -203,7 +263,13 @@ std::string VerificationJson(const Verification& v) {
   s += ",\"complete\":" + std::string(v.complete ? "true" : "false");
   s += ",\"consistent\":" + std::string(v.consistent ? "true" : "false");
   if (!v.consistent) s += ",\"mismatch\":" + JsonString(v.mismatch);
-  s += ",\"lines\":" + std::to_string(v.lines) + ",\"ticks\":" + std::to_string(v.ticks) + ",\"games\":[";
+  s += ",\"lines\":" + std::to_string(v.lines) + ",\"ticks\":" + std::to_string(v.ticks);
+  if (v.stoppedAtLine) s += ",\"stoppedAtLine\":" + std::to_string(v.stoppedAtLine) + ",\"stopped\":" + JsonString(v.stopped);
+  if (v.inputsAfterNote || v.ticksAfterNote) {
+    s += ",\"afterLastNote\":{\"line\":" + std::to_string(v.lastNoteLine) + ",\"inputs\":" +
+         std::to_string(v.inputsAfterNote) + ",\"ticks\":" + std::to_string(v.ticksAfterNote) + "}";
+  }
+  s += ",\"games\":[";
   for (size_t i = 0; i < v.games.size(); ++i) {
     const VerifiedGame& g = v.games[i];
     if (i) s += ",";

@@ -35,7 +35,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions* opti
         inlineValue = true;
       }
     }
-    const bool takesValue = arg == "--record" || arg == "--play" || arg == "--speed";
+    const bool takesValue = arg == "--record" || arg == "--play" || arg == "--speed" || arg == "--max-ticks";
     if (takesValue && !inlineValue) {
       if (i + 1 >= argc) {
         *error = arg + " needs a value";
@@ -66,6 +66,15 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions* opti
         *error = "--speed wants a number from 0.1 to 100, not \"" + value + "\"";
         return false;
       }
+    } else if (arg == "--max-ticks") {
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || errno != 0 || *end != '\0' || n < 1 || n > 2000000000L) {
+        *error = "--max-ticks wants a whole number from 1 to 2000000000, not \"" + value + "\"";
+        return false;
+      }
+      options->maxTicks = n;
     } else if (!arg.empty() && arg[0] == '-') {
       *error = "unknown option \"" + arg + "\"";
       return false;
@@ -87,7 +96,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions* opti
 std::string ProgramUsage(const char* me) {
   const std::string m = me;
   return "usage: " + m + " [--record FILE] [--speed N]\n"
-         "       " + m + " --play FILE [--speed N]\n"
+         "       " + m + " --play FILE [--speed N] [--max-ticks N]\n"
          "       " + m + " --help | --version\n";
 }
 
@@ -98,8 +107,11 @@ std::string ProgramHelp(const char* me) {
          "\n"
          "  --record FILE  write the game to FILE as it goes, as a script for poterin-lab\n"
          "                 (each tick is on disk as it happens; '-': standard output)\n"
-         "  --play FILE    watch a recording (or any lab script) in the window; Esc, Enter,\n"
-         "                 \"終了\" or closing the window stop watching; the board is not written\n"
+         "  --play FILE    watch a recording in the window; Esc, Enter, \"終了\" or closing the\n"
+         "                 window stop watching; the board is not written. It plays only a\n"
+         "                 player's input: a lab command (shot, entry) is refused, as is a\n"
+         "                 file of more than 256 MB or one that is no file on a disk\n"
+         "  --max-ticks N  refuse a recording of more than N ticks (default 10000000)\n"
          "  --speed N      run the game's clock N times as fast (0.1 to 100; default 1,\n"
          "                 ten ticks a second)\n"
          "  --help         show this help and exit\n"
@@ -107,7 +119,8 @@ std::string ProgramHelp(const char* me) {
          "\n"
          "The board is \"seiseki.sco\" in the current directory; each entry made on it also\n"
          "keeps the replay of its game as seiseki-replays/COUNT-NAME.txt. Check a recording\n"
-         "with: poterin-lab verify FILE\n";
+         "with: poterin-lab verify FILE, which proves that its inputs, played from its clock,\n"
+         "give the clears and entries it notes with this build; not who played them.\n";
 }
 
 }  // namespace replay

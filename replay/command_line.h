@@ -11,6 +11,7 @@ struct ProgramOptions {
   std::string record;  // --record FILE: the game as a script, as it goes
   std::string play;    // --play FILE
   double speed = 1.0;  // --speed N: N times the game's own pace
+  long maxTicks = 10000000;  // --max-ticks N: a recording of more ticks is refused
 };
 
 // False with *error (one line) for arguments the program does not take.

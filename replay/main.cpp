@@ -11,6 +11,7 @@
 #include "framework/clock_backend.h"
 #include "framework/platform/platform.h"
 #include "framework/sdl/sdl_backend.h"
+#include "lab/output.h"
 #include "replay/board_replays.h"
 #include "replay/command_line.h"
 #include "replay/play.h"
@@ -65,17 +66,6 @@ int RunGame(const replay::ProgramOptions& options, fw::Backend& display, std::op
   return status;
 }
 
-bool ReadText(const std::string& path, std::string* text) {
-  std::FILE* f = fw::platform::OpenStream(path.c_str(), "rb");
-  if (!f) return false;
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,18 +99,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // A recording to watch is read whole before any window opens.
-  lab::Script script;
+  // A recording to watch is read whole and checked before any window opens.
+  std::string recording;
   if (options.mode == replay::ProgramOptions::Mode::Play) {
-    std::string text;
-    if (!ReadText(options.play, &text)) {
-      std::fprintf(stderr, "%s: cannot read %s\n", me, options.play.c_str());
+    if (!lab::ReadRecording(options.play, &recording, &error)) {
+      std::fprintf(stderr, "%s: %s\n", me, error.c_str());
       return 2;
     }
-    if (!replay::ParsePlayable(text, options.play, me, &script)) return 2;
+    if (!replay::CheckPlayable(&recording, options.play, me, options.maxTicks)) return 2;
   }
   std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me, kRoomWidth, kRoomHeight);
   if (!display) return 1;
-  if (options.mode == replay::ProgramOptions::Mode::Play) return replay::PlayOnScreen(script, options.speed, *display, me);
+  if (options.mode == replay::ProgramOptions::Mode::Play) return replay::PlayOnScreen(recording, options.speed, *display, me);
   return RunGame(options, *display, start, me);
 }

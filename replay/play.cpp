@@ -249,35 +249,23 @@ class Viewer : public fw::headless::HeadlessBackend {
 
 }  // namespace
 
-namespace {
-
-// A recording plays only a player's input: a lab command in it is refused, its line named.
-bool OnlyPlayerInput(const lab::Script& script, const std::string& name, const char* me) {
+bool CheckPlayable(std::string* text, const std::string& name, const char* me, long tickLimit) {
   std::string error;
-  if (lab::CheckPlayerInput(script, &error)) return true;
-  std::fprintf(stderr, "%s: %s: %s\n", me, name.c_str(), error.c_str());
-  return false;
-}
-
-}  // namespace
-
-bool ParsePlayable(const std::string& text, const std::string& name, const char* me, lab::Script* script) {
-  std::string error;
-  if (lab::ParseScript(text, script, &error)) return OnlyPlayerInput(*script, name, me);
+  if (lab::CheckRecording(*text, tickLimit, &error)) return true;
   // A recording cut short (a crash) may end in half a line: it plays up to the last whole one.
-  const size_t lastNewline = text.rfind('\n');
-  std::string ignored;
-  if (text.empty() || text.back() == '\n' || lastNewline == std::string::npos ||
-      !lab::ParseScript(text.substr(0, lastNewline + 1), script, &ignored)) {
+  const size_t lastNewline = text->rfind('\n');
+  std::string why;
+  const bool cutLine = !text->empty() && text->back() != '\n' && lastNewline != std::string::npos;
+  if (!cutLine || !lab::CheckRecording(std::string_view(*text).substr(0, lastNewline + 1), tickLimit, &why)) {
     std::fprintf(stderr, "%s: %s: %s\n", me, name.c_str(), error.c_str());
     return false;
   }
-  if (!OnlyPlayerInput(*script, name, me)) return false;
+  text->resize(lastNewline + 1);
   std::fprintf(stderr, "%s: %s ends in half a line; it plays up to the last whole one\n", me, name.c_str());
   return true;
 }
 
-int PlayOnScreen(const lab::Script& script, double speed, fw::Backend& screen, const char* me) {
+int PlayOnScreen(const std::string& text, double speed, fw::Backend& screen, const char* me) {
   int width = 0, height = 0;
   screen.screenSize(&width, &height);
   Viewer viewer(screen, speed, width, height);
@@ -289,7 +277,8 @@ int PlayOnScreen(const lab::Script& script, double speed, fw::Backend& screen, c
   board.put("seiseki.sco", BlankBoard());
   board.copyFromDisk("seiseki.sco");
   fw::FileSystem* before = fw::SetFileSystem(&board);
-  const lab::RunResult result = lab::RunScript(script, options);
+  lab::ScriptReader reader(text);
+  const lab::RunResult result = lab::RunScript([&](lab::Command* c) { return reader.next(c); }, options);
   fw::SetFileSystem(before);
   if (!result.ok) {
     std::fprintf(stderr, "%s: %s\n", me, result.error.c_str());

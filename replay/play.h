@@ -13,11 +13,12 @@
 
 namespace replay {
 
-// Reads the script text of file name, saying on stderr what is wrong when it is none; a
-// recording cut inside its last line plays up to the line before.
-bool ParsePlayable(const std::string& text, const std::string& name, const char* me, lab::Script* script);
+// Checks the text of file name before anything plays (lab::CheckRecording: only a player's
+// input, at most tickLimit ticks), saying on stderr what is wrong; a recording cut inside its
+// last line loses that half line and plays up to the line before.
+bool CheckPlayable(std::string* text, const std::string& name, const char* me, long tickLimit);
 
-// Plays script on screen; returns the exit status. Messages name the program me.
-int PlayOnScreen(const lab::Script& script, double speed, fw::Backend& screen, const char* me);
+// Plays a checked recording on screen; returns the exit status. Messages name the program me.
+int PlayOnScreen(const std::string& text, double speed, fw::Backend& screen, const char* me);
 
 }  // namespace replay

@@ -51,7 +51,26 @@ for shot in "shot $tmp.victim" "shot $tmp.link main" "entry mallory"; do
     fail "--play of a recording with '$shot': $status, $err"
 done
 [[ $(cat "$tmp.victim") == "keep me" && ! -e $tmp.target ]] || fail "--play of a hostile recording wrote a file"
-rm -f "$tmp.bad" "$tmp.cut" "$tmp.evil" "$tmp.victim" "$tmp.link"
+# What is no recording is refused at once, before a byte of it is read or a window opens.
+mkfifo "$tmp.fifo"
+printf 'clock 00:41:22\nstart\ntick 100000000\n' >"$tmp.long"
+printf 'clock 00:41:22\nstart\ntick 600\n' >"$tmp.short"
+truncate -s 300M "$tmp.big"
+while IFS='|' read -r args says want; do
+  # shellcheck disable=SC2086
+  run $args
+  [[ $status == "$want" && $err == *"$says"* ]] || fail "$args: $status, $err"
+done <<EOF
+--play /dev/zero|/dev/zero is no file on a disk|2
+--play $tmp.fifo|$tmp.fifo is no file on a disk|2
+--play /tmp|/tmp is a directory|2
+--play $tmp.big|is larger than 256 MB|2
+--play $tmp.long|line 3: more than 10000000 ticks|2
+--play $tmp.short --max-ticks 599|line 3: more than 599 ticks|2
+--play $tmp.short --max-ticks 600|no display|1
+--play $tmp.short --max-ticks 0|--max-ticks wants a whole number|2
+EOF
+rm -f "$tmp.bad" "$tmp.cut" "$tmp.evil" "$tmp.victim" "$tmp.link" "$tmp.fifo" "$tmp.long" "$tmp.short" "$tmp.big"
 POTERIN_CLOCK=25:00:00 run
 [[ $status == 2 && $err == *"POTERIN_CLOCK wants a time of day HH:MM:SS"* ]] || fail "a bad POTERIN_CLOCK: $status, $err"
 

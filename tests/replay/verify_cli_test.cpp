@@ -33,12 +33,23 @@ TEST(VerifyCommand, SaysWhatTheRecordingHoldsWithItsStatus) {
   std::ofstream("crlf.txt", std::ios::binary) << crlf;
   std::ofstream("bad.txt", std::ios::binary) << "clock 00:41:22\nstart\njump 3\n";
   std::ofstream("shot.txt", std::ios::binary) << "clock 00:41:22\nstart\ntick 5\nshot shot.txt\n# end\n";
+  // Ended by a press on "終了" in the middle: the second game's last lines never run.
+  std::string ended = whole;
+  ended.insert(ended.find("left 100 100\n"), "press 1\n");
+  std::ofstream("ended.txt", std::ios::binary) << ended;
+  std::ofstream("long.txt", std::ios::binary) << "clock 00:41:22\nstart\ntick 400\ntick 400\n# end\n";
   struct Case {
     std::vector<std::string> args;
     int status;
     const char* says;
   } cases[] = {
-      {{"whole.txt"}, 0, "whole.txt: complete, 2577 ticks; game 1 (clock 00:41:22) cleared at count 962, entered 0961 as \"tester\""},
+      {{"whole.txt"}, 0, "whole.txt: complete, 2577 ticks; game 1 (clock 00:41:22) cleared at count 962, entered 0961 as \"tester\"; "
+                         "game 2 (clock 00:41:22) not cleared, count 404; after the last note (line 13): 7 inputs, 1615 ticks"},
+      {{"ended.txt"}, 1, "ended.txt: complete, stopped early: the game ended before line 20; the rest never ran, 2294 ticks"},
+      {{"--json", "ended.txt"}, 1, "\"ticks\":2294,\"stoppedAtLine\":20,\"stopped\":\"the game ended before line 20; the rest never ran\","
+                                   "\"afterLastNote\":{\"line\":13,\"inputs\":8,\"ticks\":1615}"},
+      {{"long.txt"}, 0, "long.txt: complete, 800 ticks"},
+      {{"--max-ticks", "700", "long.txt"}, 2, "long.txt: refused: line 4: more than 700 ticks"},
       {{"crlf.txt"}, 0, "complete"},
       {{"cut.txt"}, 1, "cut.txt: incomplete (cut after line"},
       {{"--json", "whole.txt"}, 0, "{\"readable\":true,\"complete\":true,\"consistent\":true,"},
