@@ -167,14 +167,21 @@ bool ReadInput(const std::string& path, std::string* text, std::string* error, s
 }
 
 bool ReadRecording(const std::string& path, std::string* text, std::string* error, size_t limit) {
+  constexpr const char* kNoDiskFile = " is no file on a disk (a FIFO, a device or a socket): not read";
   if (IsStdStream(path)) return ReadInput(path, text, error, limit);
   text->clear();
   std::error_code ec;
-  if (fs::is_directory(fs::u8path(path), ec)) {
+  const fs::file_status status = fs::status(fs::u8path(path), ec);
+  if (fs::is_directory(status)) {
     *error = path + " is a directory, not a file";
     return false;
   }
-  // Not waiting for a FIFO's other end: what it is is known once it is open.
+  // Known by its name first, where opening it would wait (a FIFO without a writer), then by
+  // what was opened, without waiting, in case the name changed meanwhile.
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    *error = path + kNoDiskFile;
+    return false;
+  }
   const int fd = platform::Open(path.c_str(), O_RDONLY | platform::kOpenNoWait, 0);
   if (fd < 0) {
     *error = "cannot read " + path + ": " + Why(errno);
@@ -184,8 +191,7 @@ bool ReadRecording(const std::string& path, std::string* text, std::string* erro
   unsigned long long size = 0;
   if (platform::Describe(fd, &kind, &size) != 0 || kind != platform::FileKind::Regular) {
     platform::Close(fd);
-    *error = path + (kind == platform::FileKind::Folder ? " is a directory, not a file"
-                                                        : " is no file on a disk (a FIFO, a device or a socket): not read");
+    *error = path + (kind == platform::FileKind::Folder ? " is a directory, not a file" : kNoDiskFile);
     return false;
   }
   if (size > limit) {
