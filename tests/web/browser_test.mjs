@@ -9,6 +9,7 @@ import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {serve} from '../../framework/web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
+import {differences as pixelDifferences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
 
 const args = {};
@@ -71,22 +72,7 @@ try {
     return {w: c.width, h: c.height, data: btoa(s)};
   }, id);
   // How many pixels of a window differ from a PNG of the native lab (-1: sizes differ).
-  const differences = (id, png) => page.evaluate(async (id, png) => {
-    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
-                                           {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-    const c = document.querySelector(`canvas[data-window="${id}"]`);
-    if (bitmap.width !== c.width || bitmap.height !== c.height) return -1;
-    const ref = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-    ref.drawImage(bitmap, 0, 0);
-    const a = ref.getImageData(0, 0, c.width, c.height).data;
-    const b = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let n = 0;
-    for (let i = 0; i < a.length; i += 4) {
-      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
-    }
-    return n;
-  }, id, png.toString('base64'));
+  const differences = (id, png) => pixelDifferences(page, id, png);
   const clickControl = async (id) => {
     const p = await page.evaluate((id) => window.poterin.controlPoint(id), id);
     if (!p) throw new Error(`no control ${id} in the window in front`);

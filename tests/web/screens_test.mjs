@@ -3,11 +3,12 @@
 //   node screens_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
 // Prints "N passed, N failed"; exits 1 when any check failed.
 import {execFileSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {serve} from '../../framework/web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
+import {differences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
 
 const args = {};
@@ -182,6 +183,16 @@ try {
       await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
                                  window.poterin.windows()[1].frames > 0, POLL);
     }
+    // A tab that showed the board before the saves.
+    const d = await open(DEVICES.desktop);
+    await waitWindows(d, 1);
+    for (const id of [ids.IDC_START, ids.IDC_SCORE]) {
+      const p = await controlPoint(d, id);
+      await d.mouse.click(p.x, p.y);
+    }
+    await waitWindows(d, 2);
+    await d.keyboard.press('Escape');
+    await waitWindows(d, 1);
     // A third tab holds the lock of the board's saves, so that both saves wait and run on
     // boards read before either was saved.
     await holder.evaluate(() => new Promise((held) => {
@@ -212,10 +223,27 @@ try {
     await waitWindows(c, 1);
     const board = Buffer.from(await stored(c), 'base64').toString('latin1');
     check('a fresh tab reads both entries', board.includes('ALPHA') && board.includes('BRAVO'));
+    // The tab that showed the board before shows both the next time, as the native game shows
+    // this board (but for the count in its corner: this game ran on meanwhile).
+    const boardDir = join(work, 'board');
+    mkdirSync(boardDir, {recursive: true});
+    writeFileSync(join(boardDir, 'seiseki.sco'), Buffer.from(await stored(c), 'base64'));
+    native('clock 00:00:00\nstart\nscore\nshot score.png score\n', boardDir);
+    await d.bringToFront();
+    const score = await controlPoint(d, ids.IDC_SCORE);
+    await d.mouse.click(score.x, score.y);
+    await waitWindows(d, 2);
+    const view = await controlPoint(d, ids.IDC_SCORE_VIEW);
+    const shown = (await windows(d))[1];
+    const cx = (view.x - shown.rect.left) * shown.w / shown.rect.width, cy = (view.y - shown.rect.top) * shown.h / shown.rect.height;
+    const differ = await differences(d, shown.id, readFileSync(join(boardDir, 'score.png')),
+                                     {x: cx - 24, y: cy - 10, w: 48, h: 20});
+    check('a tab that had shown the board shows both entries when it opens it again', differ === 0, `${differ} pixels differ`);
 
     // A board from a file replaces the stored one only when the player says so.
     writeFileSync(join(work, 'other.sco'), Buffer.alloc(640, 0x20));
     const before = await stored(c);
+    await c.bringToFront();
     const [chooser] = await Promise.all([c.waitForFileChooser(), c.click('#load')]);
     await chooser.accept([join(work, 'other.sco')]);
     await c.waitForFunction(() => document.getElementById('confirm-load').open);
@@ -223,7 +251,7 @@ try {
     await c.click('#confirm-cancel');
     await c.waitForFunction(() => document.getElementById('status').textContent.includes('other.sco'));
     check('a loaded board asks first, and a cancel keeps the board', (await stored(c)) === before && /2 件/.test(asked), asked);
-    for (const page of [a, b, c, holder]) await page.close();
+    for (const page of [a, b, c, d, holder]) await page.close();
   }
 
   // ---- every scale: readable, and the pixels of the native game -----------------------------
@@ -326,6 +354,15 @@ try {
     const zoom = await page.evaluate(() => [window.visualViewport.scale, String(window.getSelection())]);
     check('a double tap neither zooms nor selects', zoom[0] === 1 && zoom[1] === '', JSON.stringify(zoom));
 
+    // A tap on the caption's icon opens the system menu; Escape closes it.
+    {
+      const [main] = await windows(page);
+      await tap(cdp, {x: main.rect.left + (main.drag[0] - 8) * css, y: main.rect.top + (main.drag[1] + main.drag[3] / 2) * css});
+      await page.waitForFunction(() => window.poterin.windows().length === 2);
+      check('a tap on the caption\'s icon opens the system menu', true);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.poterin.windows().length === 1);
+    }
     // The caption moves by a finger.
     const [before] = await windows(page);
     const grab = {x: before.rect.left + (before.drag[0] + 60) * css, y: before.rect.top + (before.drag[1] + 8) * css};
@@ -378,8 +415,15 @@ try {
     await page.close();
   }
 
-  // ---- installable, and offline once visited ----------------------------------------------
+  // ---- installable, offline once visited, and a new build replaces the old cache -----------
   {
+    // A copy of the site, so that it can become a new build under the same address.
+    const copy = join(work, 'site');
+    cpSync(site, copy, {recursive: true});
+    server.closeAllConnections();
+    await new Promise((done) => server.close(done));
+    ({server, url} = await serve(copy));
+    const port = Number(new URL(url).port);
     const page = await open(DEVICES.desktop);
     await waitWindows(page, 1);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
@@ -389,8 +433,11 @@ try {
     check('the manifest reads without errors and Chromium finds the page installable',
           manifest.errors.length === 0 && installable.installabilityErrors.length === 0,
           JSON.stringify([manifest.errors, installable.installabilityErrors]));
-    server.closeAllConnections();
-    await new Promise((done) => server.close(done));
+    const stop = async () => {
+      server.closeAllConnections();
+      await new Promise((done) => server.close(done));
+    };
+    await stop();
     await page.setOfflineMode(true);
     await page.reload();
     await waitWindows(page, 1);
@@ -398,6 +445,19 @@ try {
     await page.mouse.click(start.x, start.y);
     await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
     check('with the server stopped and the network offline, a reload plays', true);
+
+    // A new build: one file changes, the site is finished again, the same address serves it.
+    const old = await page.evaluate(() => caches.keys());
+    appendFileSync(join(copy, 'page.js'), '\n// the next build\n');
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DSOURCE=${join(root, 'web')}`, '-P', join(root, 'web/site.cmake')]);
+    ({server, url} = await serve(copy, port));
+    await page.setOfflineMode(false);
+    await page.reload();
+    await page.waitForFunction((old) => caches.keys().then((k) => k.length === 1 && k[0] !== old[0]), {}, old);
+    await page.reload();
+    await waitWindows(page, 1);
+    const served = await page.evaluate(() => fetch('page.js').then((r) => r.text()));
+    check('a new build replaces the old cache, and the page then comes from the new one', served.includes('the next build'));
     await page.close();
   }
 
