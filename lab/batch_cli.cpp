@@ -4,6 +4,8 @@
 #include "lab/batch_cli.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -91,7 +93,9 @@ ExperimentCommands::ExperimentCommands(CLI::App& app) {
       ->capture_default_str()
       ->check(CLI::IsMember({"all", "none"}));
   AddInt(m_batch, "--jobs,-j", &m_options.jobs, 1, 4096,
-         "games played at once, one a thread (default: every core this process may use)", false);
+         "games played at once, one a thread (default: every core this process may use; the lab under node "
+         "has no threads and plays one at a time)",
+         false);
   m_batch->add_option("--shard", m_shard,
                       "K/N: play only the K-th of N equal slices of the batch (by game index); join the CSVs "
                       "with merge")
@@ -214,17 +218,32 @@ int ExperimentCommands::runBatch() {
   }
   o.fitness = !m_plot.empty() || !m_curve.empty();
 
+  // A progress line for a person at a terminal; a log or a pipe gets none. A terminal that
+  // takes no control sequences (TERM=dumb) has the rest of the old line blanked with spaces.
   if (fw::platform::IsTerminal(stderr)) {
+    const char* term = std::getenv("TERM");
+    const bool dumb = term && std::string(term) == "dumb";
     const auto start = std::chrono::steady_clock::now();
-    o.progress = [start](long done, long total) {
+    auto shown = std::make_shared<size_t>(0);
+    o.progress = [start, dumb, shown](long done, long total) {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (done >= total) {
-        std::fprintf(stderr, "\r\033[K");
-        return;
+      std::string text;
+      if (done < total) {
+        const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+        const std::string left = rate > 0.0 ? Duration(static_cast<double>(total - done) / rate) : "?";
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%ld/%ld games, %.1f games/s, %s left", done, total, rate, left.c_str());
+        text = buf;
       }
-      const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-      const std::string left = rate > 0.0 ? Duration(static_cast<double>(total - done) / rate) : "?";
-      std::fprintf(stderr, "\r%ld/%ld games, %.1f games/s, %s left\033[K", done, total, rate, left.c_str());
+      std::string line = "\r" + text;
+      if (!dumb) {
+        line += "\033[K";
+      } else if (text.size() < *shown) {
+        line += std::string(*shown - text.size(), ' ') + "\r" + text;
+      }
+      *shown = text.size();
+      if (line == "\r") return;  // nothing shown, nothing to clear
+      std::fputs(line.c_str(), stderr);
       std::fflush(stderr);
     };
   }

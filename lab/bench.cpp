@@ -147,20 +147,27 @@ Rate TimeWholeTick(long ticks, std::uint32_t seed) {
   return Rate{ticks, SecondsSince(start)};
 }
 
-Rate TimeRunner(long ticks) {
-  const Script script = FeedingRunScript(ticks, 12, 0, 0);
+std::uint32_t StartSeed(long second) {
+  const long s = GameSeed(second, 0);
+  return static_cast<std::uint32_t>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
+}
+
+Rate TimeRunner(long ticks, long second) {
+  const long s = GameSeed(second, 0);
+  const Script script = FeedingRunScript(ticks, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                                         static_cast<int>(s % 60));
   const Clock::time_point start = Clock::now();
   const RunResult result = RunScript(script, RunOptions());
   return Rate{result.totalTicks, SecondsSince(start)};
 }
 
-Rate TimeParallelGames(int jobs, int games, long ticks, bool draw) {
+Rate TimeParallelGames(int jobs, int games, long ticks, bool draw, long second) {
   BatchOptions batch;
   batch.draw = draw;
   batch.games = games;
   batch.ticks = ticks;
   batch.jobs = jobs;
-  batch.seedBase = 43200;  // noon
+  batch.seedBase = second;
   // About the bench's own feeding rate, and a policy that never clears early.
   batch.policy = "random";
   batch.policyOptions.rate = 1.0 / 3.0;
@@ -173,22 +180,23 @@ Rate TimeParallelGames(int jobs, int games, long ticks, bool draw) {
 }
 
 int RunBench(const BenchOptions& o, std::FILE* out) {
-  std::fprintf(out, "poterin-lab bench: %ld ticks a measure, seed %u, best of %d, one thread unless said\n",
-               o.ticks, o.seed, o.repeats);
+  const std::uint32_t seed = StartSeed(o.seed);
+  std::fprintf(out, "poterin-lab bench: %ld ticks a measure, games started at %s (--seed %ld), best of %d, one thread unless said\n",
+               o.ticks, ClockText(GameSeed(o.seed, 0)).c_str(), o.seed, o.repeats);
   auto line = [&](const char* what, const Rate& r) {
     std::fprintf(out, "  %-58s %10.0f ticks/s  %8.3f us/tick\n", what, r.perSecond(),
                  r.ticks > 0 ? r.seconds * 1e6 / r.ticks : 0.0);
   };
-  const Rate game = Best(o.repeats, [&] { return TimeGameSteps(o.ticks, o.seed); });
+  const Rate game = Best(o.repeats, [&] { return TimeGameSteps(o.ticks, seed); });
   line("simulation steps, the game's own (headless dialog)", game);
-  const Rate tight = Best(o.repeats, [&] { return TimeReferenceSteps(o.ticks, o.seed); });
+  const Rate tight = Best(o.repeats, [&] { return TimeReferenceSteps(o.ticks, seed); });
   line("simulation steps, the tight model", tight);
   const double ratio = tight.seconds > 0.0 ? (game.seconds / game.ticks) / (tight.seconds / tight.ticks) : 0.0;
   std::fprintf(out, "  game steps / tight model: %.2f x the time (goal: at most 1.5)\n", ratio);
 
-  const Rate whole = Best(o.repeats, [&] { return TimeWholeTick(o.ticks, o.seed); });
+  const Rate whole = Best(o.repeats, [&] { return TimeWholeTick(o.ticks, seed); });
   line("whole tick with drawing (OnTimer)", whole);
-  const Rate runner = Best(o.repeats, [&] { return TimeRunner(o.ticks); });
+  const Rate runner = Best(o.repeats, [&] { return TimeRunner(o.ticks, o.seed); });
   line("whole tick through the lab runner (events, timer, loop)", runner);
   // A tick is 100 ms of the game's own time.
   std::fprintf(out, "  whole tick: %.0f x real time, through the runner %.0f x (goal: at least 1000 x)\n",
@@ -200,9 +208,11 @@ int RunBench(const BenchOptions& o, std::FILE* out) {
 
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int most = o.batchJobs > 0 ? o.batchJobs : cores;
+  // 1, 2 and the most, each once, however few the most are.
   std::vector<int> jobs = {1, 2, most};
-  jobs.erase(std::unique(jobs.begin(), jobs.end()), jobs.end());
   jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](int j) { return j > most; }), jobs.end());
+  std::sort(jobs.begin(), jobs.end());
+  jobs.erase(std::unique(jobs.begin(), jobs.end()), jobs.end());
   for (const bool draw : {true, false}) {
     std::fprintf(out, "  games side by side%s (%ld ticks each, %d cores here):\n",
                  draw ? "" : " without drawing (batch --draw none)", o.batchTicks, cores);
@@ -211,7 +221,8 @@ int RunBench(const BenchOptions& o, std::FILE* out) {
       // Many a thread: games end at different ticks, and with few a thread the one that ends
       // last leaves the others idle.
       const int games = std::max(8, 16 * j);
-      const Rate r = Best(std::min(o.repeats, 2), [&] { return TimeParallelGames(j, games, o.batchTicks, draw); });
+      const Rate r =
+          Best(std::min(o.repeats, 2), [&] { return TimeParallelGames(j, games, o.batchTicks, draw, o.seed); });
       if (j == 1) single = r.perSecond();
       std::fprintf(out, "    %2d job%s: %3d games in %6.2f s  %10.0f ticks/s  %5.2f x one job", j, j == 1 ? " " : "s",
                    games, r.seconds, r.perSecond(), single > 0.0 ? r.perSecond() / single : 0.0);

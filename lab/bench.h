@@ -69,15 +69,19 @@ struct Rate {
 Rate TimeGameSteps(long ticks, std::uint32_t seed);
 Rate TimeReferenceSteps(long ticks, std::uint32_t seed);
 Rate TimeWholeTick(long ticks, std::uint32_t seed);
-// Through the lab runner: clicks as events, the timer and the message loop included.
-Rate TimeRunner(long ticks);
+// Through the lab runner: clicks as events, the timer and the message loop included; the game
+// started at `second` of the day.
+Rate TimeRunner(long ticks, long second = 43200);
 // `games` games of `poterin-lab batch` (its random feeding, `ticks` ticks each unless one
-// clears first) on `jobs` threads at once, drawn or not (--draw none); the ticks of all games.
-Rate TimeParallelGames(int jobs, int games, long ticks, bool draw = true);
+// clears first) on `jobs` threads at once, drawn or not (--draw none), from seed base
+// `second`; the ticks of all games.
+Rate TimeParallelGames(int jobs, int games, long ticks, bool draw = true, long second = 43200);
+// The seed the game's Start draws at `second` of the day (mod 86400): HHMMSS as a number.
+std::uint32_t StartSeed(long second);
 
 struct BenchOptions {
   long ticks = 100000;          // ticks of each measure
-  std::uint32_t seed = 120000;  // the seed a Start at 12:00:00 gives
+  long seed = 43200;            // as batch --seed: every measure's game starts at this second of the day (noon)
   int repeats = 3;              // the best of these is reported
   long batchTicks = 20000;      // ticks of each game of the batch measure
   int batchJobs = 0;            // the most threads of the batch measure; 0: every core

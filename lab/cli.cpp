@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -24,7 +25,19 @@ namespace {
 
 constexpr long kShotTickLimit = 100000000;
 
-// "TICK:FILE" or "TICK:FILE@WINDOW" of --shot.
+// A screenshot is a PNG: a file named as another kind (x.jpg) is refused rather than given PNG
+// bytes; a name without an extension (a device, a FIFO) is taken.
+bool ShotNameKnown(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return true;
+  std::string extension = path.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".png";
+}
+
+// "[GAME:]TICK:FILE" or "[GAME:]TICK:FILE@WINDOW" of --shot.
 bool ParseShot(const std::string& arg, Shot* shot, std::string* why) {
   const size_t colon = arg.find(':');
   if (colon == std::string::npos || colon + 1 >= arg.size()) {
@@ -37,6 +50,19 @@ bool ParseShot(const std::string& arg, Shot* shot, std::string* why) {
     return false;
   }
   shot->path = arg.substr(colon + 1);
+  shot->game = 0;
+  // GAME:TICK:FILE: the second field is a number too.
+  const size_t second = shot->path.find(':');
+  if (second != std::string::npos && second > 0 && shot->path.find_first_not_of("0123456789") == second) {
+    shot->game = shot->tick;
+    *why = CheckLong(shot->path.substr(0, second), 0, kShotTickLimit, &shot->tick);
+    if (shot->game < 1) *why = "the game of " + Quoted(arg) + " is 0; the games count from 1";
+    if (!why->empty() || second + 1 >= shot->path.size()) {
+      if (why->empty()) *why = "wants GAME:TICK:FILE.png, not " + Quoted(arg);
+      return false;
+    }
+    shot->path.erase(0, second + 1);
+  }
   shot->window = ShotWindow::Main;
   const size_t at = shot->path.rfind('@');
   if (at != std::string::npos && at > 0) {
@@ -50,6 +76,10 @@ bool ParseShot(const std::string& arg, Shot* shot, std::string* why) {
       *why = "unknown window " + Quoted(window) + " in " + Quoted(arg) + " (the windows: " + names + ")";
       return false;
     }
+  }
+  if (!ShotNameKnown(shot->path)) {
+    *why = Quoted(shot->path) + " is not a .png file (a screenshot is a PNG)";
+    return false;
   }
   return true;
 }
@@ -112,9 +142,10 @@ int Main(int argc, char** argv) {
   run->add_option("SCRIPT", scriptPath, "the script file ('-' reads standard input)")->required();
   run->add_option("--trace", tracePath, "write one JSON line per tick to FILE ('-': stdout)")->type_name("FILE");
   run->add_option("--shot", shotArgs,
-                  "TICK:FILE.png[@WINDOW]: save a screenshot after that tick (0: before the first tick; "
-                  "FILE '-': stdout) of the main dialog, or of WINDOW: front, score, about or message "
-                  "(repeatable)")
+                  "[GAME:]TICK:FILE.png[@WINDOW]: save a screenshot after that tick (0: before the first tick; "
+                  "FILE '-': stdout) of the main dialog, or of WINDOW: front, score, about or message; ticks "
+                  "restart at each Start: GAME (from 1) names one of the script's games, else the first to "
+                  "reach TICK (repeatable)")
       ->option_text("TICK:FILE ...");
   run->footer(ScriptHelp());
 
@@ -147,7 +178,8 @@ int Main(int argc, char** argv) {
   CLI::App* bench = app.add_subcommand("bench", "speed of the simulation steps, the whole tick and games side by side");
   bench->footer("");  // the script commands are not its business
   AddLong(bench, "--ticks", &benchOptions.ticks, 1, 1000000000L, "ticks of each measure");
-  AddUint32(bench, "--seed", &benchOptions.seed, "seed of the world of each measure");
+  AddLong(bench, "--seed", &benchOptions.seed, 0, LONG_MAX,
+          "as batch --seed: every measure's game starts at second SEED mod 86400 of the day");
   AddInt(bench, "--repeats", &benchOptions.repeats, 1, 1000, "repeats of each measure; the best counts");
   AddLong(bench, "--batch-ticks", &benchOptions.batchTicks, 1, 1000000000L, "ticks of each game side by side");
   AddInt(bench, "--jobs", &benchOptions.batchJobs, 1, 4096, "the most threads of games side by side (default: every core)",
@@ -229,8 +261,14 @@ int Main(int argc, char** argv) {
     toStdout += IsStdStream(shot.path) ? 1 : 0;
     options.shots.push_back(shot);
   }
-  for (const Command& c : script.commands)
-    if (c.kind == Command::Kind::Shot && IsStdStream(c.text)) ++toStdout;
+  for (const Command& c : script.commands) {
+    if (c.kind != Command::Kind::Shot) continue;
+    if (IsStdStream(c.text)) ++toStdout;
+    if (!ShotNameKnown(c.text)) {
+      std::fprintf(stderr, "%s: shot %s: not a .png file (a screenshot is a PNG)\n", program, Quoted(c.text).c_str());
+      return 2;
+    }
+  }
   if (toStdout > 1) {
     std::fprintf(stderr, "%s: only one output can go to stdout ('-')\n", program);
     return 2;
@@ -248,7 +286,9 @@ int Main(int argc, char** argv) {
     return 1;
   }
   for (const Shot& s : result.missedShots) {
-    std::fprintf(stderr, "%s: --shot %ld:%s: the run ended after tick %ld; no screenshot written\n", program, s.tick,
+    const std::string game = s.game ? std::to_string(s.game) + ":" : std::string();
+    std::fprintf(stderr, "%s: --shot %s%ld:%s: the run ended after tick %ld; no screenshot written\n", program,
+                 game.c_str(), s.tick,
                  s.path.c_str(), result.ticks);
     status = 1;
   }

@@ -182,21 +182,22 @@ class Driver {
   // ticks.
   void tickDone(long tick) {
     for (PendingShot& p : m_shots)
-      if (p.shot.tick == tick) p.due = true;
+      if (p.shot.tick == tick && inGame(p.shot)) p.due = true;
   }
-  // The world as Start and the clicks before the first tick left it.
+  // The world as Start and the clicks before the first tick left it; a game begins.
   void firstTickBegins() {
     if (m_dlg.tick != 0) return;
+    ++m_game;
     for (PendingShot& p : m_shots)
-      if (p.shot.tick == 0) p.due = true;
+      if (p.shot.tick == 0 && inGame(p.shot)) p.due = true;
     takeDueShots();
   }
   void takeDueShots() {
     for (PendingShot& p : m_shots) {
       if (p.taken) continue;
       // A dialog that opens inside its tick is taken while it is open.
-      const bool open = m_dlg.inTick && m_dlg.tick + 1 == p.shot.tick && p.shot.window != ShotWindow::Main &&
-                        shotWindow(p.shot.window);
+      const bool open = m_dlg.inTick && m_dlg.tick + 1 == p.shot.tick && inGame(p.shot) &&
+                        p.shot.window != ShotWindow::Main && shotWindow(p.shot.window);
       if (!p.due && !open) continue;
       p.taken = true;
       CWnd* w = shotWindow(p.shot.window);
@@ -221,6 +222,8 @@ class Driver {
     bool due;
     bool taken;
   };
+  bool inGame(const Shot& shot) const { return shot.game == 0 || shot.game == m_game; }
+  long m_game = 0;  // the script's games begun so far; ticks restart at each
 
   static std::string Describe(ShotWindow window) {
     switch (window) {

@@ -20,6 +20,7 @@ struct Shot {
   long tick;          // after this tick of the game; 0: just before its first tick
   std::string path;   // "-": standard output
   ShotWindow window = ShotWindow::Main;
+  long game = 0;      // of the script's games, from 1 (each Start begins one); 0: the first to reach the tick
 };
 
 struct RunOptions {

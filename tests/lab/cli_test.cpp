@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "lab/bench.h"
 #include "lab/cli.h"
 #include "lab/options.h"
 #include "support/lab_command.h"
@@ -29,6 +30,7 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
   std::ofstream("whole.csv") << "game,seed,clock,policy,cleared,count,ticks,divisions,matings,meals,scramble_meals,clicks\n"
                              << "0,0,00:00:00,guide,1,5,5,0,0,0,0,0\n";
   std::ofstream("nul.txt") << std::string("start\nju\0mp 3\n", 14);
+  std::ofstream("jpg.txt") << "start\ntick 1\nshot x.jpg\n";
   std::ofstream("long.txt") << std::string(10 << 20, 'x') << "\n";
   struct Case {
     std::vector<std::string> args;
@@ -71,6 +73,11 @@ TEST(LabCommandLine, BadInputsAreRefusedInWords) {
       {{"run", "s.txt", "--shot", "x:a.png"}, 2, "--shot the tick of \"x:a.png\": \"x\" is not a number"},
       {{"run", "s.txt", "--shot", "-1:a.png"}, 2, "-1 is out of range: from 0 to 100000000"},
       {{"run", "s.txt", "--shot", "3"}, 2, "--shot wants TICK:FILE.png or TICK:FILE.png@WINDOW, not \"3\""},
+      {{"run", "s.txt", "--shot", "3:x.jpg"}, 2, "--shot \"x.jpg\" is not a .png file (a screenshot is a PNG)"},
+      {{"run", "jpg.txt"}, 2, "poterin-lab run: shot \"x.jpg\": not a .png file"},
+      {{"run", "s.txt", "--shot", "0:3:x.png"}, 2, "--shot the game of \"0:3:x.png\" is 0; the games count from 1"},
+      {{"run", "s.txt", "--shot", "2:3:"}, 2, "--shot wants GAME:TICK:FILE.png, not \"2:3:\""},
+      {{"run", "s.txt", "--shot", "2:9:x.png"}, 1, "--shot 2:9:x.png: the run ended after tick 5; no screenshot"},
       {{"run", "s.txt", "--trace", "-", "--shot", "3:-"}, 2, "only one output can go to stdout ('-')"},
       {{"run", "s.txt", "--shot", "3:x.png@scroe"}, 2, "--shot unknown window \"scroe\" in \"3:x.png@scroe\""},
       {{"run", "s.txt", "--shot", "99:late.png"}, 1, "--shot 99:late.png: the run ended after tick 5; no screenshot"},
@@ -133,6 +140,28 @@ TEST(LabCommandLine, AResultLineToAFullDeviceFails) {
     EXPECT_NE(err.find(c.second + ": cannot write to standard output: No space left on device"), std::string::npos)
         << err;
   }
+}
+
+// bench measures each job count once, however few jobs it may use, and its --seed is batch's:
+// the second of the day the game starts at.
+TEST(LabCommandLine, BenchMeasuresEachJobCountOnceFromBatchsSeed) {
+  for (const auto& c : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"1", {" 1 job : "}}, {"2", {" 1 job : ", " 2 jobs: "}}, {"3", {" 1 job : ", " 2 jobs: ", " 3 jobs: "}}}) {
+    SCOPED_TRACE("--jobs " + c.first);
+    const LabOutcome o = RunLab({"bench", "--ticks", "20", "--repeats", "1", "--batch-ticks", "5", "--jobs", c.first,
+                                 "--seed", "90061"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("games started at 01:01:01 (--seed 90061)"), std::string::npos) << o.out;
+    std::vector<std::string> jobLines;
+    std::istringstream lines(o.out);
+    for (std::string l; std::getline(lines, l);)
+      if (l.find(" job") != std::string::npos && l.find(" games in ") != std::string::npos) jobLines.push_back(l);
+    ASSERT_EQ(jobLines.size(), 2 * c.second.size()) << o.out;  // drawn, then undrawn
+    for (size_t k = 0; k < jobLines.size(); ++k) EXPECT_EQ(jobLines[k].find(c.second[k % c.second.size()]), 4u) << jobLines[k];
+  }
+  EXPECT_EQ(lab::StartSeed(43200), 120000u);
+  EXPECT_EQ(lab::StartSeed(86400 + 3661), 10101u);
+  EXPECT_EQ(lab::StartSeed(86399), 235959u);
 }
 
 TEST(LabCommandLine, AFailedBatchLeavesTheOldCsvAndNoTemporaryFile) {

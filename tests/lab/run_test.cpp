@@ -237,6 +237,36 @@ TEST(LabRun, ShotsTakeAnyOpenWindow) {
   EXPECT_EQ(fw::headless::CountDifferences(Png("zero.png"), Png("started.png")), 0);
 }
 
+// Ticks restart at each Start: a shot names the game of the script it is meant for, or else
+// goes to the first game that reaches its tick.
+TEST(LabRun, ShotsNameATickOfAnyGameOfTheScript) {
+  TempDir dir;
+  lab::RunOptions options;
+  options.onTick = ClearAtEleven();
+  options.shots = {{11, "first.png"},
+                   {0, "second-0.png", lab::ShotWindow::Main, 2},
+                   {7, "second-7.png", lab::ShotWindow::Main, 2},
+                   {12, "first-12.png", lab::ShotWindow::Main, 1},  // the first game is cleared at tick 11
+                   {3, "third.png", lab::ShotWindow::Main, 3}};
+  lab::RunResult r = lab::RunScript(ParsedScript("clock 12:00:00\nstart\nentry\ntick 11\nshot g1.png\n"
+                                                 "clock 08:30:00\nstart\nleft 200 90\ntick 7\n"
+                                                 "shot g2.png\n"),
+                                    options);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.missedShots.size(), 2u);
+  EXPECT_EQ(r.missedShots[0].path, "first-12.png");
+  EXPECT_EQ(r.missedShots[1].path, "third.png");
+  // Each shot is of its own game: game 2's tick 7 is what the script's shot after it saw.
+  fw::PixelImage first, second, script, zero;
+  ASSERT_TRUE(fw::headless::LoadPng("first.png", &first));
+  ASSERT_TRUE(fw::headless::LoadPng("second-7.png", &second));
+  ASSERT_TRUE(fw::headless::LoadPng("g2.png", &script));
+  ASSERT_TRUE(fw::headless::LoadPng("second-0.png", &zero));
+  EXPECT_EQ(fw::headless::CountDifferences(second, script), 0);
+  EXPECT_GT(fw::headless::CountDifferences(first, second), 0);
+  EXPECT_GT(fw::headless::CountDifferences(zero, second), 0);
+}
+
 TEST(LabRun, AShotOfAWindowThatIsNotOpenFailsTheRun) {
   TempDir dir;
   lab::RunResult r = lab::RunScript(ParsedScript("start\ntick 1\nshot x.png score\n"), lab::RunOptions{});

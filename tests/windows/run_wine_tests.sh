@@ -135,6 +135,8 @@ for draw in all none; do
   done
 done
 pass "batch at --jobs 1, 2 and 8, drawn and undrawn, $repeats runs each: the native CSV and summary"
+python3 "$root/tests/lab/csv_readers_test.py" wine "$windows/poterin-lab.exe" || fail "the Windows batch's files read otherwise"
+pass "the Windows batch's CSV and JSON summary read through Python's csv and json"
 # bench and soak play games on threads of their own too.
 (cd "$tmp" && wine "$windows/poterin-lab.exe" bench --ticks 100 --repeats 1 --batch-ticks 10 --jobs 2 >bench.out 2>bench.err) ||
   { cat "$tmp/bench.err" >&2; fail "poterin-lab.exe bench"; }

@@ -106,7 +106,12 @@ bool IsQuotaExceeded(int osError) { return osError == EDQUOT; }
 
 // ---- stdio ----------------------------------------------------------------------------------
 std::FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+// Under Emscripten, IsTerminal, RunProgram and FindProgram are node's (framework/web/
+// node_process.cpp): its C library can start no program and knows neither the process's
+// environment nor which of its streams are terminals.
+#if !defined(__EMSCRIPTEN__)
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+#endif
 
 // ---- the process ----------------------------------------------------------------------------
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
@@ -141,6 +146,7 @@ int UsableCores() {
   return cores > 0 ? cores : 1;
 }
 
+#if !defined(__EMSCRIPTEN__)
 int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -176,5 +182,6 @@ std::string FindProgram(const std::string& name) {
   }
   return "";
 }
+#endif
 
 }  // namespace fw::platform
