@@ -56,6 +56,7 @@ fetch_source() {
 
 fetch_source zlib zlib1g
 fetch_source libpng1.6 libpng16-16
+fetch_source double-conversion libdouble-conversion3
 
 # The atlas: every character CP932 holds and every text of the game, at the point sizes the
 # dialog templates use (the main dialog 10, the others, the message boxes and the menu 9).

@@ -13,7 +13,7 @@ cd "$root"
 
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
           libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-ipafont-gothic
-          libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libdouble-conversion-dev
           xvfb openbox xdotool x11-utils imagemagick gnuplot-nox desktop-file-utils dpkg-dev
           emscripten nodejs chromium
           lintian appstream librsvg2-bin man-db slurm-wlm munge parallel

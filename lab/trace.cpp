@@ -7,6 +7,10 @@
 
 #include "app/game_dlg.h"
 
+#if defined(POTERIN_DOUBLE_CONVERSION)
+#include <double-conversion/double-conversion.h>
+#endif
+
 namespace lab {
 
 void AppendDouble(std::string& out, double v) {
@@ -24,13 +28,21 @@ void AppendDouble(std::string& out, double v) {
 #endif
 }
 
-void AppendShortestDouble(std::string& out, double v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  // The fewest significant digits that read back to v; rounded correctly, they are also the
-  // closest such digits. More digits only come closer, so the count is found by halving.
+namespace {
+
+// The shortest decimal digits that read back to v into digits (no sign, no leading zero; at
+// least 18 bytes), their count, and the decimal exponent of the first. Rounded correctly, they
+// are also the closest such digits.
+int ShortestDigits(double v, char* digits, int* exponent) {
+#if defined(POTERIN_DOUBLE_CONVERSION)
+  bool sign = false;
+  int length = 0, point = 0;
+  double_conversion::DoubleToStringConverter::DoubleToAscii(
+      v, double_conversion::DoubleToStringConverter::SHORTEST, 0, digits, 18, &sign, &length, &point);
+  *exponent = point - 1;
+  return length;
+#else
+  // More digits only come closer, so the count is found by halving, printing and reading back.
   char sci[40];
   auto readsBack = [&](int precision) {
     std::snprintf(sci, sizeof sci, "%.*e", precision, v);
@@ -55,30 +67,72 @@ void AppendShortestDouble(std::string& out, double v) {
     }
   }
   readsBack(lo);
-  // sci is [-]d[.ddd]e(+|-)XX: its digits and the decimal exponent of the first.
-  std::string digits;
-  const char* p = sci;
-  const bool negative = *p == '-';
-  if (negative) ++p;
+  // sci is [-]d[.ddd]e(+|-)XX.
+  int n = 0;
+  const char* p = sci[0] == '-' ? sci + 1 : sci;
   for (; *p != 'e'; ++p) {
-    if (*p != '.') digits += *p;
+    if (*p != '.') digits[n++] = *p;
   }
-  const int exponent = std::atoi(p + 1);
-  std::string fixed;
+  *exponent = std::atoi(p + 1);
+  return n;
+#endif
+}
+
+}  // namespace
+
+void AppendShortestDouble(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char digits[24];
+  int exponent = 0;
+  const int n = ShortestDigits(v, digits, &exponent);
+  if (std::signbit(v)) out += '-';
+  // Plain notation unless the exponent form, d[.ddd]e(+|-)XX, is shorter, as std::to_chars
+  // chooses; a whole number in plain notation shows all its digits, exact.
+  const int e = exponent < 0 ? -exponent : exponent;
+  const int scientificLength = n + (n > 1 ? 1 : 0) + (e >= 100 ? 5 : 4);
+  const bool whole = exponent + 1 >= n;
+  char whole17[320];
+  int fixedLength = 0;
   if (exponent < 0) {
-    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
-    // A whole number prints all its digits, exact, not the short ones padded with zeros.
-    char whole[320];
-    std::snprintf(whole, sizeof whole, "%.0f", negative ? -v : v);
-    fixed = whole;
+    fixedLength = 1 - exponent + n;  // "0." and the zeros after the point
+  } else if (whole && std::fabs(v) >= 9007199254740992.0) {
+    // Beyond 2^53 the digits padded with zeros need not be the double's own.
+    fixedLength = std::snprintf(whole17, sizeof whole17, "%.0f", std::fabs(v));
   } else {
-    fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+    // Below 2^53 every whole number is a double, so the digits padded with zeros are exact.
+    fixedLength = whole ? exponent + 1 : n + 1;
   }
-  const std::string scientific(negative ? sci + 1 : sci);
-  // Plain notation unless the exponent form is shorter, as std::to_chars chooses.
-  if (negative) out += '-';
-  out += scientific.size() < fixed.size() ? scientific : fixed;
+  char buf[40];
+  int k = 0;
+  if (scientificLength < fixedLength) {
+    buf[k++] = digits[0];
+    if (n > 1) {
+      buf[k++] = '.';
+      for (int i = 1; i < n; ++i) buf[k++] = digits[i];
+    }
+    buf[k++] = 'e';
+    buf[k++] = exponent < 0 ? '-' : '+';
+    if (e >= 100) buf[k++] = static_cast<char>('0' + e / 100);
+    buf[k++] = static_cast<char>('0' + e / 10 % 10);
+    buf[k++] = static_cast<char>('0' + e % 10);
+    out.append(buf, static_cast<size_t>(k));
+  } else if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits, static_cast<size_t>(n));
+  } else if (whole && std::fabs(v) >= 9007199254740992.0) {
+    out.append(whole17, static_cast<size_t>(fixedLength));
+  } else if (whole) {
+    out.append(digits, static_cast<size_t>(n));
+    out.append(static_cast<size_t>(exponent + 1 - n), '0');
+  } else {
+    out.append(digits, static_cast<size_t>(exponent + 1));
+    out += '.';
+    out.append(digits + exponent + 1, static_cast<size_t>(n - exponent - 1));
+  }
 }
 
 namespace {
