@@ -1,7 +1,6 @@
 // The headless backend: a virtual clock that jumps to the next timer and never passes its
 // limit, a local time of day that moves with it, a driver asked whenever the framework would
 // wait, and a gentle end for modal loops that have nothing left to wait for.
-#include <thread>
 
 #include "framework/application.h"
 #include "support/bounded_wait.h"
@@ -140,7 +139,7 @@ TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
 TEST(HeadlessThreads, StateEndsWithItsScopeAndStartsAfresh) {
   InstallTestResources();
   bool fresh = false;
-  std::thread worker([&] {
+  bounded::Thread worker([&] {
     fw::headless::HeadlessBackend backend;
     fw::SetBackend(&backend);
     {
@@ -162,7 +161,7 @@ TEST(HeadlessThreads, StateEndsWithItsScopeAndStartsAfresh) {
       delete dlg;
     }
   });
-  worker.join();
+  worker.join("the worker");
   EXPECT_TRUE(fresh);
 }
 

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "framework/platform/platform.h"
 #include "support/bounded_wait.h"

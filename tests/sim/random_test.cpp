@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "sim/random.h"
 #include "sim_support.h"
 #include "support/bounded_wait.h"
