@@ -201,9 +201,12 @@ choose_move() {
   local menu=$other_window
   if [[ $1 == keyboard ]]; then xdotool key Return; else xdotool key m; fi
   wait_for 5 window_gone "$menu" || fail "the system menu stayed open after choosing 移動 ($1)"
-  # The keyboard went with the popup; without a window manager to give it back, we do.
+  # The keyboard went with the popup; without a window manager to give it back, we do. The
+  # arrow keys that follow reach the window only once it has the keyboard again.
   [[ -n $wm_pid ]] || xdotool windowfocus --sync "$window" 2>/dev/null || true
+  wait_for 5 has_keyboard || fail "the window did not get the keyboard back after 移動 ($1)"
 }
+has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
 
 # expect_window_at DX DY WHAT: the window stands (DX, DY) from (win_x, win_y).
 expect_window_at() {
