@@ -434,8 +434,10 @@ class SaveLock {
  public:
   SaveLock(const std::string& target, const char* shownName) {
     FileSystem& fs = CurrentFileSystem();
-    // Read-only is enough to lock, so that every player who may read the lock file can.
-    m_fd = fs.open((target + ".lock").c_str(), O_RDONLY | O_CREAT | platform::kOpenNoWait, 0666);
+    // Read-only is enough to lock, so that every player who may read the lock file can. A
+    // link in its place is not followed (it could make its target anywhere): the board
+    // itself is locked then.
+    m_fd = fs.open((target + ".lock").c_str(), O_RDONLY | O_CREAT | platform::kOpenNoWait | platform::kOpenNoFollow, 0666);
     if (m_fd < 0) m_fd = fs.open(target.c_str(), O_RDONLY | platform::kOpenNoWait, 0);
     if (m_fd < 0) return;
     if (fs.lock(m_fd, kLockWaitMs) != 0) {

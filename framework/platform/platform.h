@@ -32,6 +32,10 @@ extern const int kOpenFolder;
 // The flag that opens a FIFO at once instead of waiting for its other end; reading and
 // writing a file on a disk are the same with it. 0 where opening never waits.
 extern const int kOpenNoWait;
+// The flag that refuses to open a symbolic link (ELOOP) instead of following it, so that a
+// file the program makes by name is never made where a link points. 0 where a link is no
+// ordinary user's to make.
+extern const int kOpenNoFollow;
 
 // What an open descriptor is: a file on a disk, a folder, or anything else (a FIFO, a
 // socket, a device), and its size in bytes.

@@ -363,6 +363,24 @@ TEST_F(ReplaceFileTest, ReplacesTheFileBehindASymbolicLink) {
   EXPECT_EQ(ReadAll("real"), "new");
 }
 
+// A lock file is made by name beside the board: a link put in its place is not followed,
+// whether it points at nothing yet or at a file, and the save goes through on the board's own lock.
+TEST_F(ReplaceFileTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
+  WriteAll("victim", "keep me");
+  for (const char* target : {"made-by-the-link", "victim"}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(symlink(target, "board.lock"), 0);
+    fw::ReplaceFile("board", "new", 3);
+    EXPECT_EQ(ReadAll("board"), "new");
+    EXPECT_EQ(ReadAll("victim"), "keep me");
+    EXPECT_FALSE(std::filesystem::exists("made-by-the-link"));
+    struct stat st;
+    ASSERT_EQ(lstat("board.lock", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(unlink("board.lock"), 0);
+  }
+}
+
 TEST_F(ReplaceFileTest, ALinkToNoFileYetGetsItsFileMade) {
   ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(symlink("sub/real", "link"), 0);

@@ -29,6 +29,7 @@ int Truncate(int fd, long length) { return ::ftruncate(fd, length); }
 
 const int kOpenFolder = O_DIRECTORY;
 const int kOpenNoWait = O_NONBLOCK;
+const int kOpenNoFollow = O_NOFOLLOW;
 
 int Describe(int fd, FileKind* kind, unsigned long long* size) {
   struct stat st;

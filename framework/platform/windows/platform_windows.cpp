@@ -187,6 +187,7 @@ int Truncate(int fd, long length) {
 
 const int kOpenFolder = 0;
 const int kOpenNoWait = 0;  // opening a file never waits for another end here
+const int kOpenNoFollow = 0;  // making a link takes a privilege here
 
 int Describe(int fd, FileKind* kind, unsigned long long* size) {
   HANDLE h = HandleOf(fd);
