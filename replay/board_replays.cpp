@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -42,11 +43,18 @@ std::string ReplayStem(int count, const std::string& name) {
   return cleaned.empty() ? digits : std::string(digits) + "-" + cleaned;
 }
 
-std::string KeepReplay(const std::string& folder, int count, const std::string& name, const std::string& script) {
+std::string KeepReplay(const std::string& folder, int count, const std::string& name, const std::string& script,
+                       std::string* why) {
   namespace fs = std::filesystem;
+  std::string ignored;
+  std::string& reason = why ? *why : ignored;
   std::error_code error;
   fs::create_directories(fs::u8path(folder), error);
-  if (!fs::is_directory(fs::u8path(folder), error)) return "";
+  if (!fs::is_directory(fs::u8path(folder))) {
+    reason = error ? error.message() : folder + " is no folder";
+    if (fs::exists(fs::u8path(folder))) reason = folder + " is a file, not a folder";
+    return "";
+  }
   const std::string stem = ReplayStem(count, name);
   for (int n = 1; n < 10000; ++n) {
     const std::string path = folder + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
@@ -54,16 +62,35 @@ std::string KeepReplay(const std::string& folder, int count, const std::string& 
     const int fd = fw::platform::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      reason = std::strerror(errno);
       return "";
     }
     const bool written = fw::platform::Write(fd, script.data(), script.size()) == static_cast<long>(script.size());
-    if (fw::platform::Close(fd) != 0 || !written) {
+    const int writeError = errno;
+    const bool closed = fw::platform::Close(fd) == 0;
+    if (!closed || !written) {
+      reason = std::strerror(!written ? writeError : errno);
       fw::platform::Remove(path.c_str());
       return "";
     }
     return path;
   }
+  reason = "every name for " + stem + " is taken";
   return "";
+}
+
+bool KeepReplayOrSay(const std::string& folder, int count, const std::string& name, const std::string& script,
+                     const char* me, std::FILE* err) {
+  std::string why;
+  if (!KeepReplay(folder, count, name, script, &why).empty()) return true;
+  std::fprintf(err, "%s: %s\n", me, NotKeptLine(folder, count, why).c_str());
+  return false;
+}
+
+std::string NotKeptLine(const std::string& folder, int count, const std::string& why) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", count);
+  return std::string("the entry ") + digits + " is on the board, but its replay could not be kept in " + folder + "/: " + why;
 }
 
 }  // namespace replay

@@ -3,6 +3,7 @@
 // so that a player can show how a score was made (poterin --play, poterin-lab verify).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace replay {
@@ -15,7 +16,15 @@ constexpr const char* kReplayFolder = "seiseki-replays";
 std::string ReplayStem(int count, const std::string& name);
 
 // Writes script as folder/STEM.txt, or STEM-2.txt, STEM-3.txt... when that name is taken;
-// the folder is made when missing. Returns the path written, or "" when it could not be.
-std::string KeepReplay(const std::string& folder, int count, const std::string& name, const std::string& script);
+// the folder is made when missing. Returns the path written, or "" when it could not be,
+// with *why (when given) saying what stood in the way.
+std::string KeepReplay(const std::string& folder, int count, const std::string& name, const std::string& script,
+                       std::string* why = nullptr);
+
+// The line that tells the player an entry's replay was not kept, and why.
+std::string NotKeptLine(const std::string& folder, int count, const std::string& why);
+// KeepReplay, and when it cannot keep the replay the line "ME: ..." on err; false then.
+bool KeepReplayOrSay(const std::string& folder, int count, const std::string& name, const std::string& script,
+                     const char* me, std::FILE* err);
 
 }  // namespace replay

@@ -48,8 +48,8 @@ int RunGame(const replay::ProgramOptions& options, fw::Backend& display, std::op
   };
   // Every entry on the board keeps its game's replay beside the board.
   replay::Recorder recorder(options.record.empty() ? nullptr : &file, reads,
-                            [](int count, const std::string& name, const std::string& script) {
-                              replay::KeepReplay(replay::kReplayFolder, count, name, script);
+                            [me](int count, const std::string& name, const std::string& script) {
+                              replay::KeepReplayOrSay(replay::kReplayFolder, count, name, script, me, stderr);
                             });
   fw::SetBackend(&clock);
   fw::SetMessageObserver([&](CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, bool handled) {

@@ -41,7 +41,23 @@ TEST(BoardReplays, ASecondReplayOfTheSameEntryGetsANameOfItsOwn) {
   std::string text;
   std::getline(first, text);
   EXPECT_EQ(text, "first");
-  // A folder that cannot be made: nothing is kept, and nothing breaks.
+  // A folder that cannot be made: nothing is kept, nothing breaks, and the reason is told.
   std::ofstream("blocked") << "a file where the folder would go";
   EXPECT_EQ(replay::KeepReplay("blocked", 1, "x", "y\n"), "");
+  std::string why;
+  EXPECT_EQ(replay::KeepReplay("blocked", 1, "x", "y\n", &why), "");
+  EXPECT_EQ(why, "blocked is a file, not a folder");
+  EXPECT_EQ(replay::NotKeptLine("blocked", 1, why),
+            "the entry 0001 is on the board, but its replay could not be kept in blocked/: blocked is a file, not a folder");
+  // The game says so on its standard error, naming itself.
+  std::FILE* err = std::tmpfile();
+  ASSERT_NE(err, nullptr);
+  replay::KeepReplayOrSay("blocked", 7, "x", "y\n", "poterin", err);
+  EXPECT_TRUE(replay::KeepReplayOrSay("replays", 7, "x", "y\n", "poterin", err));
+  std::rewind(err);
+  char said[256] = {};
+  const size_t got = std::fread(said, 1, sizeof said - 1, err);
+  std::fclose(err);
+  EXPECT_EQ(std::string(said, got),
+            "poterin: the entry 0007 is on the board, but its replay could not be kept in blocked/: blocked is a file, not a folder\n");
 }
