@@ -46,7 +46,8 @@ struct Verification {
   std::vector<VerifiedGame> games;
 };
 
-// Replays text (a recording) headless on a board of its own in memory; a recording of more
+// Replays text (a recording) headless on a board of its own (a private copy that the next
+// replay removes if this one is killed before it can); a recording of more
 // than tickLimit ticks is refused unplayed.
 Verification VerifyRecording(const std::string& text, long tickLimit = kReplayTickLimit);
 

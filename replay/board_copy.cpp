@@ -13,9 +13,61 @@ namespace replay {
 
 std::vector<unsigned char> BlankBoard() { return scores::BuildBoard({}); }
 
-BoardCopy::BoardCopy() : m_folder(fw::platform::CreateTempFolder("poterin-replay-")) {}
+namespace {
+
+constexpr const char* kPrefix = "poterin-replay-";
+constexpr const char* kOwner = ".owner";  // in each folder, locked by the process using it
+
+// Whether a lock on one descriptor keeps another from the same file, as real locks do (a
+// system may pretend to lock, and every folder would look abandoned then).
+bool LocksHold(const std::string& lockedFile) {
+  const int other = fw::platform::Open(lockedFile.c_str(), O_RDONLY, 0);
+  if (other < 0) return false;
+  const bool held = fw::platform::TryLockExclusive(other) != 0;
+  fw::platform::Close(other);
+  return held;
+}
+
+// Removes the board copies beside mine whose owner is gone: their lock file is free. A
+// folder is another user's, of an older version or still being made when it has no lock
+// file this user can open, and stays.
+void RemoveAbandoned(const std::string& mine) {
+  namespace fs = std::filesystem;
+  const fs::path own = fs::u8path(mine);
+  std::error_code error;
+  for (fs::directory_iterator it(own.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().u8string();
+    if (name.rfind(kPrefix, 0) != 0 || it->path() == own) continue;
+    std::error_code e;
+    if (!fs::is_directory(it->symlink_status(e))) continue;
+    const std::string owner = (it->path() / kOwner).u8string();
+    const int fd = fw::platform::Open(owner.c_str(), O_RDONLY | fw::platform::kOpenNoFollow, 0);
+    if (fd < 0) continue;
+    if (fw::platform::TryLockExclusive(fd) == 0) {
+      fw::platform::Close(fd);
+      fs::remove_all(it->path(), e);
+      continue;
+    }
+    fw::platform::Close(fd);
+  }
+}
+
+}  // namespace
+
+BoardCopy::BoardCopy() : m_folder(fw::platform::CreateTempFolder(kPrefix)) {
+  if (m_folder.empty()) return;
+  // Locked before it has its name, so that no folder is ever seen with its lock free while
+  // its owner lives.
+  const std::string fresh = m_folder + "/" + kOwner + "-new";
+  const std::string owner = m_folder + "/" + kOwner;
+  m_owner = fw::platform::Open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  if (m_owner < 0) return;
+  if (fw::platform::TryLockExclusive(m_owner) != 0 || fw::platform::Rename(fresh.c_str(), owner.c_str()) != 0) return;
+  if (LocksHold(owner)) RemoveAbandoned(m_folder);
+}
 
 BoardCopy::~BoardCopy() {
+  if (m_owner >= 0) fw::platform::Close(m_owner);
   if (m_folder.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(std::filesystem::u8path(m_folder), ignored);
