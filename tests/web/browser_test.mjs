@@ -41,7 +41,7 @@ function check(name, ok, detail = '') {
 // The native lab plays a script in dir; its screenshots are what the page must show.
 function native(script, dir) {
   writeFileSync(join(dir, 'script.txt'), script);
-  return execFileSync(lab, ['run', 'script.txt'], {cwd: dir, encoding: 'utf8'});
+  return execFileSync(lab, ['run', 'script.txt'], {cwd: dir, encoding: 'utf8', timeout: TIMEOUT});
 }
 
 const {server, url} = await serve(site);
@@ -269,7 +269,7 @@ try {
   const nativeBoardDir = join(work, 'native-board');
   execFileSync('mkdir', ['-p', nativeBoardDir]);
   writeFileSync(join(nativeBoardDir, 'script.txt'), 'entry ねこ\n' + script);
-  execFileSync(lab, ['run', 'script.txt'], {cwd: nativeBoardDir});
+  execFileSync(lab, ['run', 'script.txt'], {cwd: nativeBoardDir, timeout: TIMEOUT});
   const nativeBoard = readFileSync(join(nativeBoardDir, 'seiseki.sco'));
   const load = async (file) => {
     await page.evaluate(() => { document.getElementById('status').textContent = ''; });
