@@ -18,6 +18,7 @@
 #include "lab/script.h"
 #include "lab/soak.h"
 #include "lab/verify.h"
+#include "replay/fitness_rows.h"
 
 namespace lab {
 
@@ -136,7 +137,7 @@ int Main(int argc, char** argv) {
 
   app.footer(ScriptHelp());
 
-  std::string scriptPath, tracePath;
+  std::string scriptPath, tracePath, fitnessPath;
   std::vector<std::string> shotArgs;
   CLI::App* run = app.add_subcommand("run", "play a script on the real game, headless, with virtual time");
   run->add_option("SCRIPT", scriptPath, "the script file ('-' reads standard input)")->required();
@@ -147,6 +148,10 @@ int Main(int argc, char** argv) {
                   "restart at each Start: GAME (from 1) names one of the script's games, else the first to "
                   "reach TICK (repeatable)")
       ->option_text("TICK:FILE ...");
+  run->add_option("--fitness", fitnessPath,
+                  "write a CSV row a tick, the world Start made first: the count, how many creatures "
+                  "stand at each fitness 0..8 and their mean ('-': stdout)")
+      ->type_name("FILE");
   run->footer(ScriptHelp());
 
   CLI::App* check = app.add_subcommand("check", "check a script without running it");
@@ -250,7 +255,7 @@ int Main(int argc, char** argv) {
 
   RunOptions options;
   options.tracePath = tracePath;
-  int toStdout = IsStdStream(tracePath) ? 1 : 0;
+  int toStdout = (IsStdStream(tracePath) ? 1 : 0) + (IsStdStream(fitnessPath) ? 1 : 0);
   for (const std::string& a : shotArgs) {
     Shot shot;
     std::string why;
@@ -273,7 +278,37 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "%s: only one output can go to stdout ('-')\n", program);
     return 2;
   }
-  const RunResult result = RunScript(script, options);
+  OutputFile fitness;
+  std::string fitnessRows;
+  if (!fitnessPath.empty()) {
+    if (!fitness.open(fitnessPath, &error)) {
+      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      return 1;
+    }
+    fitnessRows = replay::FitnessCsvHeader();
+    // Genes change only inside ticks: the world as the first tick begins is the one Start made.
+    // Written in large pieces, so that a long run holds little of it.
+    auto add = [&](long tick, const CGameDlg& dlg) {
+      fitnessRows += replay::FitnessCsvLine(replay::ReadFitnessRow(tick, dlg));
+      if (fitnessRows.size() >= (1u << 20)) {
+        fitness.write(fitnessRows);
+        fitnessRows.clear();
+      }
+    };
+    // Genes change only inside ticks: the world as the first tick begins is the one Start made.
+    options.beforeTick = [add](long tick, const CGameDlg& dlg) {
+      if (tick == 1) add(0, dlg);
+    };
+    options.onTick = add;
+  }
+  RunResult result = RunScript(script, options);
+  if (fitness.isOpen() && result.ok) {
+    fitness.write(fitnessRows);  // a failed write is reported by commit
+    if (!fitness.commit(&error)) {
+      result.ok = false;
+      result.error = error;
+    }
+  }
   // Whatever went to stdout stays clean: the result line goes to stderr then.
   std::FILE* summary = toStdout ? stderr : stdout;
   int status = 0;

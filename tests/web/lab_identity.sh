@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The lab built for the browser, run under node, plays a script exactly as the native lab:
-# status 0 and the same output, the same trace and the same screenshots, byte for byte;
+# status 0 and the same output, the same trace, fitness rows and screenshots, byte for byte;
 # and verify says the same of it (a recording, or a script that is none).
 #   lab_identity.sh NATIVE_LAB WEB_LAB_JS SCRIPT
 # Shots are taken after the first tick, the middle one and the last.
@@ -26,8 +26,8 @@ shots=()
 if ((ticks > 0)); then
   for t in 1 $((ticks / 2)) "$ticks"; do shots+=(--shot "$t:shot-$t.png"); done
 fi
-play "$work/native" "$native" run "$script" --trace trace.jsonl "${shots[@]}"
-play "$work/web" node "$web" run "$script" --trace trace.jsonl "${shots[@]}"
+play "$work/native" "$native" run "$script" --trace trace.jsonl --fitness fitness.csv "${shots[@]}"
+play "$work/web" node "$web" run "$script" --trace trace.jsonl --fitness fitness.csv "${shots[@]}"
 play "$work/native/verify" "$native" verify --json "$script"
 play "$work/web/verify" node "$web" verify --json "$script"
 
@@ -40,7 +40,7 @@ for build in native web; do
     failed=1
   fi
 done
-for f in status stdout trace.jsonl "$work"/native/shot-*.png verify/status verify/stdout; do
+for f in status stdout trace.jsonl fitness.csv "$work"/native/shot-*.png verify/status verify/stdout; do
   [[ $f == verify/* ]] || f=$(basename "$f")
   [[ -e $work/native/$f ]] || continue
   if ! cmp -s "$work/native/$f" "$work/web/$f"; then
@@ -57,4 +57,4 @@ if ((failed)); then
   sed 's/^/  web stderr: /' "$work/web/stderr" | head -5 >&2
   exit 1
 fi
-echo "lab_identity: $(basename "$script"): $ticks ticks, status, output, trace and $((${#shots[@]} / 2)) shots equal"
+echo "lab_identity: $(basename "$script"): $ticks ticks, status, output, trace, fitness rows and $((${#shots[@]} / 2)) shots equal"

@@ -90,11 +90,11 @@ play() {
 
 for script in "$root"/tests/lab/scripts/*.txt; do
   name=$(basename "$script" .txt)
-  args=("$script" --trace trace.jsonl --shot 1:first.png --shot 100:t100.png)
+  args=("$script" --trace trace.jsonl --fitness fitness.csv --shot 1:first.png --shot 100:t100.png)
   play "$native/poterin-lab" "$tmp/lab/$name/native" "${args[@]}"
   play "$windows/poterin-lab.exe" "$tmp/lab/$name/windows" "${args[@]}"
-  for f in out trace.jsonl first.png t100.png; do same_files "$tmp/lab/$name/native/$f" "$tmp/lab/$name/windows/$f" "$name"; done
-  pass "$name: trace and shots identical"
+  for f in out trace.jsonl fitness.csv first.png t100.png; do same_files "$tmp/lab/$name/native/$f" "$tmp/lab/$name/windows/$f" "$name"; done
+  pass "$name: trace, fitness rows and shots identical"
 done
 
 # A cleared game with a name typed in: the board, new and then replaced by a second entry.
