@@ -38,6 +38,9 @@ class Recorder {
   // The program ends: the recording is complete.
   void finish();
 
+  // The script of the current game, from its Start (the page offers it as a file).
+  std::string gameScript() const { return m_game.text(); }
+
  private:
   void line(const std::string& text);
   void note(const std::string& text);
