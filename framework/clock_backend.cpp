@@ -1,17 +1,29 @@
 #include "framework/clock_backend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace fw {
 
 ClockBackend::ClockBackend(Backend& inner, double speed, std::optional<LocalTime> fixedTime)
-    : m_inner(inner), m_speed(speed), m_fixedTime(fixedTime), m_innerStart(inner.now()) {}
+    : m_inner(inner), m_speed(speed), m_fixedTime(fixedTime), m_innerStart(inner.now()), m_start(m_innerStart) {}
 
 // Time starts at the inner clock's reading and runs speed times as fast from there.
 std::uint64_t ClockBackend::now() {
   const std::uint64_t inner = m_inner.now();
-  return m_innerStart + static_cast<std::uint64_t>(std::floor(static_cast<double>(inner - m_innerStart) * m_speed));
+  return m_start + static_cast<std::uint64_t>(std::floor(static_cast<double>(inner - m_innerStart) * m_speed));
+}
+
+void ClockBackend::holdAt(std::uint64_t at) {
+  setSpeed(0);
+  m_start = std::min(m_start, at);
+}
+
+void ClockBackend::setSpeed(double speed) {
+  m_start = now();
+  m_innerStart = m_inner.now();
+  m_speed = speed > 0 ? speed : 0;
 }
 
 void ClockBackend::waitUntil(std::uint64_t deadline) {
@@ -22,6 +34,10 @@ void ClockBackend::waitUntil(std::uint64_t deadline) {
   const std::uint64_t t = now();
   if (deadline <= t) {
     m_inner.waitUntil(m_inner.now());
+    return;
+  }
+  if (m_speed == 0) {  // held: only input (or a change of speed) ends the wait
+    m_inner.waitUntil(UINT64_MAX);
     return;
   }
   // Rounded up, so that the clock has reached the deadline when the wait ends.

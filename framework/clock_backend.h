@@ -17,6 +17,14 @@ class ClockBackend : public Backend {
   // speed > 0; without fixedTime the local time is the inner backend's.
   ClockBackend(Backend& inner, double speed, std::optional<LocalTime> fixedTime);
 
+  // From now on the clock runs speed times as fast, going on from where it stands; 0 holds it
+  // still (timers wait, input still comes). Whoever waits in waitUntil must be woken to see it.
+  void setSpeed(double speed);
+  double speed() const { return m_speed; }
+  // Holds the clock at `at` (a reading no later than now): a hold asked for inside a handler
+  // stands where the handler began, so that no timer that fell due since then fires.
+  void holdAt(std::uint64_t at);
+
   LocalTime lastLocalTime() const { return m_lastTime; }
   void lastCursor(int* screenX, int* screenY) const {
     *screenX = m_lastCursorX;
@@ -50,7 +58,8 @@ class ClockBackend : public Backend {
   Backend& m_inner;
   double m_speed;
   std::optional<LocalTime> m_fixedTime;
-  std::uint64_t m_innerStart;
+  std::uint64_t m_innerStart;  // the inner clock's reading when the speed was last set
+  std::uint64_t m_start;       // this clock's reading then
   LocalTime m_lastTime;
   int m_lastCursorX = 0;
   int m_lastCursorY = 0;

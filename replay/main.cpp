@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me, kRoomWidth, kRoomHeight);
   if (!display) return 1;
+  // The player is told, since the window looks the same at any speed.
+  if (options.speed != 1.0)
+    std::fprintf(stderr, "%s: the clock runs at x%g, %g ticks a second\n", me, options.speed, 10 * options.speed);
   if (options.mode == replay::ProgramOptions::Mode::Play) return replay::PlayOnScreen(recording, options.speed, *display, me);
   return RunGame(options, *display, start, me);
 }

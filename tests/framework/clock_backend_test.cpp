@@ -23,6 +23,42 @@ TEST(ClockBackend, RunsTheInnerClockFasterOrSlower) {
   }
 }
 
+TEST(ClockBackend, ASpeedChangedOnTheWayGoesOnFromWhereTheClockStands) {
+  fw::headless::HeadlessBackend inner;
+  inner.advanceClock(1000);
+  fw::ClockBackend clock(inner, 1.0, std::nullopt);
+  // Each row: set the speed, let the inner clock run, where this clock must then stand.
+  struct Step {
+    double speed;
+    std::uint64_t innerMs;
+    std::uint64_t now;
+  } steps[] = {
+      {1.0, 100, 1100}, {8.0, 100, 1900}, {16.0, 25, 2300}, {0.0, 5000, 2300},  // held
+      {0.0, 10, 2300},  {2.0, 50, 2400},  {1.0, 1, 2401},   {16.0, 0, 2401},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.now);
+    clock.setSpeed(s.speed);
+    EXPECT_EQ(clock.speed(), s.speed);
+    inner.advanceClock(s.innerMs);
+    EXPECT_EQ(clock.now(), s.now);
+  }
+  // At x16 a tick's 100 ms take 7 of the inner clock's (6.25, rounded up).
+  const std::uint64_t innerBefore = inner.now();
+  clock.waitUntil(clock.now() + 100);
+  EXPECT_EQ(inner.now() - innerBefore, 7u);
+  EXPECT_EQ(clock.now(), 2401u + 112);
+  // A hold at an earlier reading stands there; a later one than now stands at now.
+  inner.advanceClock(10);
+  const std::uint64_t now = clock.now();
+  clock.holdAt(now - 30);
+  inner.advanceClock(500);
+  EXPECT_EQ(clock.now(), now - 30);
+  clock.setSpeed(1.0);
+  clock.holdAt(clock.now() + 1000);
+  EXPECT_EQ(clock.now(), now - 30);
+}
+
 TEST(ClockBackend, HoldsTheTimeOfDayWhereItWasPut) {
   fw::headless::HeadlessBackend inner;
   inner.setLocalTime(8, 0, 0);

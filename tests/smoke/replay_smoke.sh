@@ -74,6 +74,8 @@ cp "$blank" "$tmp/rec/seiseki.sco"
 rec=$tmp/rec/game.txt
 run_in "$tmp/rec" --record "$rec" --speed "$speed"
 wait_for 15 find_main || fail "no window of poterin appeared"
+grep -q "poterin: the clock runs at x$speed, $((speed * 10)) ticks a second" "$tmp/game.log" ||
+  fail "the speed is not said: $(cat "$tmp/game.log")"
 click_at 54 451 1  # スタート
 wait_for 10 at_least_ticks "$rec" 5 || fail "the recording shows no ticks after Start"
 click_client 8 200 1  # beside the field: no food, the world is left alone

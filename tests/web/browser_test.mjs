@@ -11,32 +11,16 @@ import {serve} from '../../framework/web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
 import {differences as pixelDifferences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
+import {checks, commandLine, controlIds} from './page_checks.mjs';
 
-const args = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const args = commandLine();
 const root = resolve(args.root || '.');
 const site = resolve(args.site || join(root, 'build-web/site'));
 const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
 const chromium = args.chromium || '/usr/bin/chromium';
 const work = mkdtempSync(join(tmpdir(), 'poterin-browser-'));
-
-// The control ids of the game's dialogs, as res/resource_ids.h numbers them.
-const ids = {IDOK: 1, IDCANCEL: 2};
-for (const m of readFileSync(join(root, 'res/resource_ids.h'), 'utf8').matchAll(/constexpr int (\w+) = (\d+);/g)) {
-  ids[m[1]] = Number(m[2]);
-}
-
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (ok) {
-    passed++;
-    console.log(`ok   ${name}`);
-  } else {
-    failed++;
-    console.log(`FAIL ${name}${detail ? ': ' + detail : ''}`);
-  }
-}
+const ids = controlIds(root);
+const {check, summary} = checks();
 
 // The native lab plays a script in dir; its screenshots are what the page must show.
 function native(script, dir) {
@@ -302,5 +286,4 @@ try {
   server.close();
   rmSync(work, {recursive: true, force: true});
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(summary());

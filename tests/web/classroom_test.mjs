@@ -1,0 +1,169 @@
+// What a class sees beside the game in the page, in Debian's headless Chromium: the speed
+// control (a game fed at x8 with real clicks is, tick for tick, the native lab's game), the
+// fitness chart and its CSV (the native lab's --fitness rows), and the recordings.
+// Every wait is for a condition, never for a fixed time.
+//   node classroom_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
+// Prints "N passed, N failed"; exits 1 when any check failed.
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {serve} from '../../framework/web/serve.mjs';
+import {launchChromium} from './chromium.mjs';
+import {checks, commandLine, controlIds} from './page_checks.mjs';
+import {stepsToClear} from './page_steps.mjs';
+
+const args = commandLine();
+const root = resolve(args.root || '.');
+const site = resolve(args.site || join(root, 'build-web/site'));
+const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
+const work = mkdtempSync(join(tmpdir(), 'poterin-classroom-'));
+const TIMEOUT = Number(process.env.POTERIN_TIMEOUT || 120000);
+const ids = controlIds(root);
+const {check, summary} = checks();
+
+// The native lab's run of a script: what it writes to the named outputs.
+function nativeRun(script, outputs) {
+  const dir = mkdtempSync(join(work, 'native-'));
+  writeFileSync(join(dir, 'script.txt'), script);
+  const flags = [];
+  for (const [option, file] of Object.entries(outputs)) flags.push(`--${option}`, file);
+  execFileSync(lab, ['run', 'script.txt', ...flags], {cwd: dir, stdio: ['ignore', 'ignore', 'inherit']});
+  const out = {};
+  for (const [option, file] of Object.entries(outputs)) out[option] = readFileSync(join(dir, file), 'utf8');
+  return out;
+}
+
+const {server, url} = await serve(site);
+const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile')});
+
+try {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(TIMEOUT);
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  const foreign = [];
+  page.on('request', (r) => {
+    if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) foreign.push(r.url());
+  });
+  const ready = () => page.waitForFunction(() => window.poterin && window.poterin.windows().length === 1 &&
+                                           window.poterin.windows()[0].frames > 0 && Module.game.ready());
+  const clickControl = async (id) => {
+    const p = await page.evaluate((id) => window.poterin.controlPoint(id), id);
+    if (!p) throw new Error(`no control ${id} in the window in front`);
+    await page.mouse.click(p.x, p.y);
+  };
+  const tick = () => page.evaluate(() => Module._poterin_tick());
+
+  // ---- x8: a game fed by real clicks between held ticks is the native lab's game ------------
+  await page.goto(url);
+  await ready();
+  const fed = readFileSync(join(root, 'tests/web/scripts/fed_at_x8.txt'), 'utf8');
+  const fedNative = nativeRun(fed, {trace: 'trace.jsonl', fitness: 'fitness.csv'});
+  await page.evaluate(() => Module._poterin_trace_on());
+  await page.click('#speed button[data-speed="8"]');
+  check('the page says the speed it runs at', (await page.$eval('#speed-shown', (e) => e.textContent)).includes('×8'));
+  // The script as segments: the clicks that follow each tick count.
+  let at = 0;
+  const segments = [];
+  for (const raw of fed.split('\n')) {
+    const w = raw.replace(/#.*/, '').trim().split(/\s+/);
+    if (w[0] === 'clock') await page.evaluate((s) => window.poterin.play([s]), [0, ...w[1].split(':').map(Number)]);
+    else if (w[0] === 'tick') segments.push({tick: (at += Number(w[1])), clicks: []});
+    else if (w[0] === 'left' || w[0] === 'right') segments[segments.length - 1].clicks.push(w);
+  }
+  await page.waitForFunction(() => !window.poterin.playing());
+  const origin = async () => page.evaluate(() => {
+    const xy = Module._malloc(8);
+    Module._poterin_client_origin(xy);
+    const p = [Module.HEAP32[xy >> 2], Module.HEAP32[(xy >> 2) + 1]];
+    Module._free(xy);
+    return p;
+  });
+  await page.evaluate((t) => Module._poterin_hold_at(t), segments[0].tick);
+  await clickControl(ids.IDC_START);
+  let heldRight = true;
+  for (let i = 0; i < segments.length; i++) {
+    const s = segments[i];
+    await page.waitForFunction((t) => Module._poterin_tick() === t && window.poterinSpeed.get() === 0, {polling: 5}, s.tick)
+      .catch(async (e) => {
+        throw new Error(`not held at tick ${s.tick} (segment ${i}): tick ${await tick()}, speed ${await page.evaluate(() => window.poterinSpeed.get())}`);
+      });
+    heldRight = heldRight && (await page.$eval('#speed-shown', (e) => e.textContent)).includes('停止');
+    const [ox, oy] = await origin();
+    for (const [kind, x, y] of s.clicks) {
+      const p = await page.evaluate((x, y) => window.poterin.pagePoint(x, y), ox + Number(x), oy + Number(y));
+      await page.mouse.click(p.x, p.y, {button: kind === 'left' ? 'left' : 'right'});
+    }
+    // The clicks are handled while the clock stands still (the recording shows them after this tick).
+    await page.waitForFunction((n) => Module.game.text('game_script').split('\n').filter((l) => /^(left|right) /.test(l)).length >= n,
+                               {polling: 5}, segments.slice(0, i + 1).reduce((n, g) => n + g.clicks.length, 0));
+    if (i + 1 === segments.length) break;  // held at the script's last tick
+    await page.evaluate((t) => Module._poterin_hold_at(t), segments[i + 1].tick);
+    await page.click('#speed button[data-speed="8"]');
+  }
+  check('the hold says so on the page', heldRight);
+  const pageTrace = await page.evaluate(() => Module.game.text('trace'));
+  const pageLines = pageTrace.split('\n');
+  const nativeLines = fedNative.trace.split('\n');
+  const firstDiff = nativeLines.findIndex((l, i) => l !== pageLines[i]);
+  check('at x8 the game fed between held ticks reaches the native lab\'s trace, tick for tick',
+        pageTrace === fedNative.trace, `first difference at tick ${firstDiff + 1} of ${nativeLines.length - 1}`);
+  check('its chart\'s CSV is the native lab\'s --fitness, row for row',
+        (await page.evaluate(() => window.poterinChart.csv())) === fedNative.fitness);
+  // What the page recorded replays natively to the same game.
+  const recorded = await page.evaluate(() => Module.game.text('game_script'));
+  const replayed = nativeRun(recorded, {trace: 'trace.jsonl'});
+  check('the page\'s recording of that game replays natively to the same trace',
+        replayed.trace === fedNative.trace && recorded.endsWith('# end\n'), recorded.slice(0, 200));
+
+  // ---- the hold stops the clock; x16 runs it --------------------------------------------------
+  await page.click('#speed button[data-speed="8"]');
+  await page.waitForFunction((t) => Module._poterin_tick() > t + 5, {}, await tick());
+  await page.click('#hold');
+  const heldAt = await tick();
+  await page.evaluate(() => new Promise((r) => { const t0 = performance.now(); const f = () => performance.now() - t0 > 800 ? r() : requestAnimationFrame(f); f(); }));
+  check('the hold stops the clock between two ticks', (await tick()) === heldAt, `${heldAt} then ${await tick()}`);
+  await page.click('#speed button[data-speed="16"]');
+  const t16 = await tick();
+  const started16 = await page.evaluate(() => performance.now());
+  await page.waitForFunction((t) => Module._poterin_tick() >= t + 160, {}, t16);
+  const rate16 = ((await tick()) - t16) / (((await page.evaluate(() => performance.now())) - started16) / 1000);
+  check('x16 runs the clock many times as fast as the game\'s ten ticks a second', rate16 > 40, `${rate16.toFixed(0)} ticks a second`);
+
+  // ---- the chart of a whole game: the native lab's rows, the clear marked, a new game clears it
+  const full = readFileSync(join(root, 'tests/lab/scripts/full_game.txt'), 'utf8');
+  const fullNative = nativeRun(full, {fitness: 'fitness.csv'});
+  const {steps, clearTick} = stepsToClear(full, lab, join(work, 'clear'), ids);
+  await page.reload();
+  await ready();
+  await page.evaluate((s) => window.poterin.play(s), steps);
+  await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2);
+  // The board of the clear opens inside the clearing tick: the rows stop before it for now.
+  const nativeRows = fullNative.fitness.split('\n');
+  const rowsUpTo = (t) => nativeRows.slice(0, t + 2).join('\n') + '\n';
+  check('the chart\'s CSV of a game is the native lab\'s --fitness, row for row',
+        (await page.evaluate(() => window.poterinChart.csv())) === rowsUpTo(clearTick - 1));
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.poterin.windows().length === 1 && window.poterinChart.clearAt() >= 0);
+  check('the chart marks the clear at its tick', (await page.evaluate(() => window.poterinChart.clearAt())) === clearTick,
+        `${await page.evaluate(() => window.poterinChart.clearAt())} against ${clearTick}`);
+  const afterClear = await page.evaluate(() => window.poterinChart.csv());
+  check('after the clear the world goes on, as in the native lab',
+        afterClear.startsWith(rowsUpTo(clearTick)), afterClear.split('\n').length + ' rows');
+  const frames = await page.evaluate(() => window.poterinChart.frames());
+  await page.waitForFunction((n) => window.poterinChart.frames() > n, {}, frames);
+  await page.screenshot({path: join(work, 'cleared.png')});
+  await clickControl(ids.IDC_START);
+  await page.waitForFunction(() => window.poterinChart.rows() >= 1 && window.poterinChart.clearAt() < 0);
+  check('a new game clears the chart', (await page.evaluate(() => window.poterinChart.rows())) <= 3);
+
+  check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
+} catch (err) {
+  check('the classroom test ran to its end', false, err.stack || String(err));
+} finally {
+  await browser.close();
+  server.close();
+  if (!process.env.POTERIN_KEEP) rmSync(work, {recursive: true, force: true});
+  else console.log(`kept ${work}`);
+}
+process.exit(summary());
