@@ -16,11 +16,19 @@
     ['download', 'load'].forEach(function (id) { document.getElementById(id).hidden = true; });
   }
 
-  Module.onFirstFrame = function () { notice.hidden = true; };
-  Module.onAbort = function () {
-    fail('ゲームを始められませんでした。ページを再読み込みしてください。',
-         'The game could not start (its files did not load whole). Reload the page.');
+  var started = false;
+  Module.onFirstFrame = function () {
+    started = true;
+    notice.hidden = true;
   };
+  function notStarted() {
+    if (started) return;
+    fail('ゲームを始められませんでした。接続を確かめて、ページを再読み込みしてください。',
+         'The game could not start: its files did not download whole. Check the connection and reload the page.');
+  }
+  Module.onAbort = notStarted;
+  // A download of the wasm that fails ends in a promise nobody waits for.
+  window.addEventListener('unhandledrejection', notStarted);
 
   if (location.protocol === 'file:') {
     fail('このページはファイルとして直接開いても動きません。フォルダーをウェブサーバーから開いてください' +

@@ -10,6 +10,7 @@ var Module = (function () {
   var MOVE = 1, DOWN = 2, UP = 3, KEYDOWN = 4, KEYUP = 5, TEXT = 6, COMPOSITION = 7, WHEEL = 11;
   var ROOM_WIDTH = 640, ROOM_HEIGHT = 600;  // what the main dialog needs, as natively
   var F6 = 0x75;
+  var KEEP_VISIBLE = 32;                    // logical pixels of a dragged caption that stay in view
   var CARET_HEIGHT = 16;                    // one line of dialog text, for the IME's window
 
   var desktop = document.getElementById('desktop');
@@ -177,8 +178,10 @@ var Module = (function () {
     trackCursor(e);
     if (dragging) {
       var p = logical(dragging.w, e);
-      dragging.w.x += p[0] - dragging.grab[0];
-      dragging.w.y += p[1] - dragging.grab[1];
+      // As natively, a window may go partly out of view but keeps a piece of its caption in it.
+      var keep = KEEP_VISIBLE;
+      dragging.w.x = Math.max(keep - dragging.w.w, Math.min(viewSize.width - keep, dragging.w.x + p[0] - dragging.grab[0]));
+      dragging.w.y = Math.max(0, Math.min(viewSize.height - keep, dragging.w.y + p[1] - dragging.grab[1]));
       place(dragging.w);
       return;
     }

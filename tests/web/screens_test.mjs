@@ -262,9 +262,10 @@ try {
                                   ['desktop at 200 %', {...DEVICES.desktop, deviceScaleFactor: 2}]]) {
     const page = await open(viewport);
     await waitWindows(page, 1);
+    const noticeGone = await page.evaluate(() => document.getElementById('notice').hidden);
     const back = await sampledBack(page);
     check(`${name}: the canvas, read back one pixel a pixel, is the native first frame`,
-          back.differ === 0 && back.compared > back.total * 0.6, JSON.stringify(back));
+          noticeGone && back.differ === 0 && back.compared > back.total * 0.6, JSON.stringify({noticeGone, ...back}));
     const text = await textHeight(page);
     const [main] = await windows(page);
     if (viewport === DEVICES.phoneLandscape) {
@@ -354,6 +355,16 @@ try {
     const zoom = await page.evaluate(() => [window.visualViewport.scale, String(window.getSelection())]);
     check('a double tap neither zooms nor selects', zoom[0] === 1 && zoom[1] === '', JSON.stringify(zoom));
 
+    // On a phone held upright the desktop is wider than the view: a finger that moves pans it.
+    {
+      const from = {x: field.x, y: field.y + 40 * css};
+      await touch(cdp, 'touchStart', from);
+      for (const dx of [20, 40, 60, 80]) await touch(cdp, 'touchMove', {x: from.x - dx, y: from.y});
+      await touch(cdp, 'touchEnd', from);
+      const panned = await page.evaluate(() => document.getElementById('desktop').scrollLeft);
+      check('a finger that moves pans a desktop wider than the view', panned > 40, `scrolled ${panned}`);
+      await page.evaluate(() => { document.getElementById('desktop').scrollLeft = 0; });
+    }
     // A tap on the caption's icon opens the system menu; Escape closes it.
     {
       const [main] = await windows(page);
@@ -462,6 +473,25 @@ try {
   }
 
   // ---- loading and failures in words -------------------------------------------------------
+  for (const [what, prepare, words] of [
+    ['a browser without WebAssembly', (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
+     /WebAssembly/],
+    ['a failed download of the game', async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
+    }, /Reload|再読み込み/],
+  ]) {
+    // A context of its own: no service worker from the visits above answers for the network.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(DEVICES.desktop);
+    await prepare(page);
+    await page.goto(url);
+    await page.waitForFunction(() => document.getElementById('notice').dataset.state === 'failed');
+    const said = await page.evaluate(() => document.getElementById('notice').textContent);
+    check(`${what}: the page says so in words`, words.test(said), said);
+    await context.close();
+  }
   {
     const page = await open(DEVICES.desktop, 'file://' + join(site, 'index.html'));
     await page.waitForFunction(() => document.getElementById('notice').dataset.state === 'failed');
