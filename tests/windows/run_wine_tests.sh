@@ -97,6 +97,12 @@ for script in "$root"/tests/lab/scripts/*.txt; do
   pass "$name: trace, fitness rows and shots identical"
 done
 
+# Recordings made to harm, verified by the Windows lab: the native statuses and messages,
+# nothing written (FIFOs and devices are POSIX files, left to the native table).
+bash "$root/tests/replay/hostile_recordings.sh" --no-devices wine "$windows/poterin-lab.exe" >"$tmp/hostile.log" 2>&1 ||
+  { cat "$tmp/hostile.log" >&2; fail "poterin-lab.exe verify on hostile recordings"; }
+pass "verify refuses or bounds the hostile recordings as natively"
+
 # A cleared game with a name typed in: the board, new and then replaced by a second entry.
 { echo "entry ぽてりん Wine"; cat "$root/tests/lab/scripts/full_game.txt"; } >"$tmp/entry1.txt"
 { echo "entry 二回目の名前"; cat "$root/tests/lab/scripts/full_game.txt"; } >"$tmp/entry2.txt"
