@@ -1,7 +1,8 @@
 // The page side of the browser backend (web_backend.cpp calls Module.page): one canvas per
-// top-level window on the "desktop", drawn at an integer number of device pixels per
-// logical pixel; the caption drag; pointer, keyboard and input-method listeners that queue
-// the framework's events; timers that wake the waiting framework. The board and the page's
+// top-level window on the "desktop", at the scale layout.js chooses and kept inside the view
+// as it changes; the caption drag; pointer (touch.js for fingers), keyboard and input-method
+// listeners that queue the framework's events, F6 to the page's own buttons and back; timers
+// that wake the waiting framework. The board and the page's
 // buttons are web/board.js. window.poterin has the hooks the browser test uses.
 var Module = (function () {
   'use strict';
