@@ -41,6 +41,13 @@ struct Event {
   std::string text;
 };
 
+// What a window that belongs to another is to the window system.
+enum class OwnedRole {
+  Dialog,       // a dialog box its owner can live without (modeless)
+  ModalDialog,  // the dialog its owner is disabled for until it ends
+  PopupMenu,    // a menu that pops up over its owner
+};
+
 struct LocalTime {
   int hour = 0;
   int minute = 0;
@@ -54,6 +61,12 @@ class Backend {
   virtual WindowId createWindow(int width, int height, int screenX, int screenY,
                                 const std::string& title) = 0;
   virtual void destroyWindow(WindowId id) = 0;
+  // Makes id belong to owner, before it is first shown: it stays above owner (and above
+  // whatever owner is raised over) and has no taskbar entry of its own.
+  virtual void setOwner(WindowId id, WindowId owner, OwnedRole role) = 0;
+  // Brings a shown window to the front, with the windows it owns above it, and gives it the
+  // keyboard.
+  virtual void raiseWindow(WindowId id) = 0;
   virtual void showWindow(WindowId id, bool visible) = 0;
   // The window moved (caption drag is done by the backend itself and reported as a move).
   virtual void moveWindow(WindowId id, int screenX, int screenY) = 0;

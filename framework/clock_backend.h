@@ -35,6 +35,8 @@ class ClockBackend : public Backend {
     return m_inner.createWindow(width, height, screenX, screenY, title);
   }
   void destroyWindow(WindowId id) override { m_inner.destroyWindow(id); }
+  void setOwner(WindowId id, WindowId owner, OwnedRole role) override { m_inner.setOwner(id, owner, role); }
+  void raiseWindow(WindowId id) override { m_inner.raiseWindow(id); }
   void showWindow(WindowId id, bool visible) override { m_inner.showWindow(id, visible); }
   void moveWindow(WindowId id, int screenX, int screenY) override { m_inner.moveWindow(id, screenX, screenY); }
   void setTitle(WindowId id, const std::string& title) override { m_inner.setTitle(id, title); }

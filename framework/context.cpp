@@ -82,6 +82,8 @@ void ResetThreadState() {
   c.keyboardMove = Context::KeyboardMove{};
   c.swallowRelease = 0;
   c.iconPressWindow = nullptr;
+  c.flashing = nullptr;
+  c.flashSteps = 0;
   c.quitting = false;
   c.dispatchDepth = 0;
   c.current.clear();

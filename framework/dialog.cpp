@@ -102,6 +102,9 @@ int RunModalDialog(Window* owner, Window* (*create)(void*), void* context) {
   int result = -1;
   if (w) {
     w->modal = true;
+    if (w->backendId && owner && owner->alive) {
+      CurrentBackend()->setOwner(w->backendId, owner->top()->backendId, OwnedRole::ModalDialog);
+    }
     const CPoint made = ScreenPosition(w);
     InitDialogWindow(w);
     // Over its owner, wherever the player has put that, unless it placed itself.

@@ -131,7 +131,10 @@ void Mouse(const Event& e) {
     Send(c.capture, message, c.buttons, MakePointParam(p.x, p.y));
     return;
   }
-  if (!top->enabled()) return;
+  if (!top->enabled()) {
+    if (e.type == Event::Type::MouseDown) ForwardToModal(top);
+    return;
+  }
   if (e.type == Event::Type::MouseDown) Activate(top);
   const FrameHit hit = HitFrame(top, windowPoint);
   if (hit != FrameHit::Client) {
@@ -237,6 +240,62 @@ void Activate(Window* top) {
   } else if (!c.focus || c.focus->top() != top) {
     SetFocusWindow(top);
   }
+}
+
+namespace {
+// A press on a window that waits for a modal one flashes that one's caption off and on four
+// times, a step every 60 ms, as the classic system does.
+constexpr int kFlashSteps = 8;
+constexpr std::uint64_t kFlashStepMs = 60;
+
+void EndFlash() {
+  Context& c = Ctx();
+  if (c.flashing && c.flashing->alive && c.flashing->flashOff) {
+    c.flashing->flashOff = false;
+    InvalidateFrame(c.flashing);
+  }
+  c.flashing = nullptr;
+  c.flashSteps = 0;
+}
+}  // namespace
+
+void ForwardToModal(Window* top) {
+  Context& c = Ctx();
+  Window* modal = top;
+  while (modal && !modal->enabled()) {
+    Window* next = nullptr;
+    for (Window* t : c.topLevels) {
+      if (t->owner == modal && t->alive && t->visible() && t->kind != WindowKind::Menu) next = t;
+    }
+    modal = next;
+  }
+  if (!modal || modal == top) return;
+  Activate(modal);
+  if (Backend* b = CurrentBackend(); b && modal->backendId) b->raiseWindow(modal->backendId);
+  EndFlash();
+  c.flashing = modal;
+  c.flashSteps = kFlashSteps;
+  c.flashDue = Now();
+}
+
+bool FlashStep() {
+  Context& c = Ctx();
+  if (!c.flashing || Now() < c.flashDue) return false;
+  Window* w = c.flashing;
+  if (!w->alive || c.flashSteps <= 0) {
+    EndFlash();
+    return true;
+  }
+  w->flashOff = !w->flashOff;
+  InvalidateFrame(w);
+  if (--c.flashSteps == 0) {
+    // The last step puts the caption back as it was.
+    w->flashOff = false;
+    c.flashing = nullptr;
+  } else {
+    c.flashDue = Now() + kFlashStepMs;
+  }
+  return true;
 }
 
 void ActivateNext(Window* leaving) {

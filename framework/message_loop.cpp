@@ -160,6 +160,7 @@ bool PumpOne() {
     }
   }
   if (PaintOne()) return true;
+  if (FlashStep()) return true;
   return FireDueTimer();
 }
 
@@ -218,6 +219,7 @@ void KillAllTimers(Window* w) {
 std::uint64_t NextTimerDue() {
   std::uint64_t due = UINT64_MAX;
   for (const Timer& t : Ctx().timers) due = std::min(due, t.due);
+  if (Ctx().flashing) due = std::min(due, Ctx().flashDue);
   return due;
 }
 

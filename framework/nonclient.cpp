@@ -67,7 +67,7 @@ FrameHit HitFrame(const Window* w, CPoint p) {
 void UpdateDragArea(Window* w) {
   Backend* b = CurrentBackend();
   if (!b || !w->backendId) return;
-  if (!HasCaption(w)) {
+  if (!HasCaption(w) || !w->enabled()) {
     b->setDragArea(w->backendId, 0, 0, 0, 0);
     return;
   }
@@ -95,8 +95,9 @@ void PaintFrame(Window* w) {
   }
   if (!HasCaption(w)) return;
   const CRect caption = CaptionRect(w);
-  const COLORREF from = w->active ? kActiveCaption : kInactiveCaption;
-  const COLORREF to = w->active ? kActiveCaptionEnd : kInactiveCaptionEnd;
+  const bool lit = w->active != w->flashOff;
+  const COLORREF from = lit ? kActiveCaption : kInactiveCaption;
+  const COLORREF to = lit ? kActiveCaptionEnd : kInactiveCaptionEnd;
   for (int x = caption.left; x < caption.right; ++x) {
     FillRect(s, CRect(x, caption.top, x + 1, caption.bottom),
              Blend(from, to, x - caption.left, std::max(1, caption.Width() - 1)));
@@ -116,7 +117,7 @@ void PaintFrame(Window* w) {
                            std::min(s.clip.right, textRight), std::min(s.clip.bottom, caption.bottom));
     if (!titleClip.clip.IsRectEmpty()) {
       const int y = caption.top + (caption.Height() - w->font->height()) / 2;
-      w->font->draw(titleClip, textLeft, y, w->text, w->active ? kCaptionText : kInactiveCaptionText);
+      w->font->draw(titleClip, textLeft, y, w->text, lit ? kCaptionText : kInactiveCaptionText);
     }
   }
   if (!close.IsRectEmpty()) {

@@ -107,6 +107,7 @@ class Window {
   std::unique_ptr<CMenu> systemMenu;
   Window* focusChild = nullptr;    // the control that has (or will get back) the focus
   bool modal = false;
+  bool flashOff = false;           // caption drawn as the other state for a moment (a flash)
   bool ended = false;
   int result = 0;
   int closePressed = 0;            // close box: 1 held and inside, 2 held outside
@@ -165,6 +166,10 @@ struct Context {
     CPoint grab;                   // then: its offset from the window corner
     bool done = false;
   } keyboardMove;
+  // The modal window whose caption flashes, the steps left and when the next one is due.
+  Window* flashing = nullptr;
+  int flashSteps = 0;
+  std::uint64_t flashDue = 0;
   bool quitting = false;
   std::vector<CurrentMessage> current;  // the messages being handled, innermost last
   std::string clipboard;
@@ -279,6 +284,11 @@ void ActivateNext(Window* leaving);
 void SetCapture(Window* w);
 void ReleaseCapture(Window* w);
 void HandleEvent(const Event& e);
+// A press on top while it is disabled: the modal window it waits for (the front-most enabled
+// one it owns, directly or through others) comes to the front and its caption flashes.
+void ForwardToModal(Window* top);
+// The next step of a caption flash, when it is due; false when none was.
+bool FlashStep();
 bool TakesFocus(const Window* w);
 
 // ---- behaviour of each kind (the control files) ------------------------------------------------

@@ -44,6 +44,7 @@ void Unlink(Window* w) {
   Context& c = Ctx();
   if (c.focus == w) c.focus = nullptr;
   if (c.capture == w) c.capture = nullptr;
+  if (c.flashing == w) c.flashing = nullptr;
   if (w->invalid) {
     w->invalid = false;
     --c.invalidCount;
@@ -172,6 +173,10 @@ Window* CreateTopLevel(WindowKind kind, CWnd* cwnd, Window* owner, const std::st
   c.topLevels.push_back(w);
   if (b) {
     w->backendId = b->createWindow(width, height, w->screenX, w->screenY, text);
+    if (owner && owner->top()->backendId) {
+      b->setOwner(w->backendId, owner->top()->backendId,
+                  kind == WindowKind::Menu ? OwnedRole::PopupMenu : OwnedRole::Dialog);
+    }
     UpdateDragArea(w);
   }
   w->frameInvalid = true;

@@ -52,6 +52,8 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
     }
   }
   if (w->topLevel()) {
+    // A disabled window cannot be dragged either: a press on its caption is one on it.
+    fw::UpdateDragArea(w);
     if (!enable && fw::Ctx().active == w) fw::ActivateNext(w);
   } else {
     fw::Invalidate(w);

@@ -38,6 +38,16 @@ class Viewer : public fw::headless::HeadlessBackend {
     m_screen.destroyWindow(it->second.id);
     m_shown.erase(it);
   }
+  void setOwner(fw::WindowId id, fw::WindowId owner, fw::OwnedRole role) override {
+    HeadlessBackend::setOwner(id, owner, role);
+    auto* s = find(id);
+    auto* o = find(owner);
+    if (s && o) m_screen.setOwner(s->id, o->id, role);
+  }
+  void raiseWindow(fw::WindowId id) override {
+    HeadlessBackend::raiseWindow(id);
+    if (auto* s = find(id)) m_screen.raiseWindow(s->id);
+  }
   void showWindow(fw::WindowId id, bool visible) override {
     HeadlessBackend::showWindow(id, visible);
     if (auto* s = find(id)) m_screen.showWindow(s->id, visible);

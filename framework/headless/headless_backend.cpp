@@ -26,15 +26,44 @@ WindowId HeadlessBackend::createWindow(int width, int height, int screenX, int s
 
 void HeadlessBackend::destroyWindow(WindowId id) {
   m_windows.erase(id);
+  for (auto& [other, w] : m_windows) {
+    if (w.owner == id) w.owner = 0;
+  }
   m_stuck = 0;  // a window went away: whatever waited made progress
   if (m_dragging == id) m_dragging = 0;
+}
+
+void HeadlessBackend::setOwner(WindowId id, WindowId owner, OwnedRole role) {
+  auto it = m_windows.find(id);
+  if (it == m_windows.end()) return;
+  // An owner that belongs to id, however far up, would stack above and below it at once.
+  for (WindowId up = owner; up != 0; up = m_windows.count(up) ? m_windows.at(up).owner : 0) {
+    if (up == id) return;
+  }
+  it->second.owner = m_windows.count(owner) ? owner : 0;
+  it->second.role = role;
+}
+
+// id to the front, then what it owns over it, each in the order they were stacked.
+void HeadlessBackend::toFront(WindowId id) {
+  m_windows.at(id).shownOrder = ++m_shownCounter;
+  std::vector<WindowId> owned;
+  for (const WindowId other : windows()) {
+    if (m_windows.at(other).owner == id) owned.push_back(other);
+  }
+  for (const WindowId other : owned) toFront(other);
 }
 
 void HeadlessBackend::showWindow(WindowId id, bool visible) {
   auto it = m_windows.find(id);
   if (it == m_windows.end()) return;
   it->second.visible = visible;
-  if (visible) it->second.shownOrder = ++m_shownCounter;
+  if (visible) toFront(id);
+}
+
+void HeadlessBackend::raiseWindow(WindowId id) {
+  auto it = m_windows.find(id);
+  if (it != m_windows.end() && it->second.visible) toFront(id);
 }
 
 void HeadlessBackend::moveWindow(WindowId id, int screenX, int screenY) {

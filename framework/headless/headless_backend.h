@@ -1,6 +1,8 @@
 // The headless backend: the framework's windows with no display. Its clock is virtual and
 // jumps straight to the next due timer (never past a limit a driver sets), its events come
-// from a script (pushEvent), and what the windows show stays readable pixel by pixel. Like
+// from a script (pushEvent), and what the windows show stays readable pixel by pixel. Windows
+// stack as on a desktop: a window shown or raised comes to the front with the windows it owns
+// above it, so no window ever covers one it owns. Like
 // the real window system it drags a window by its caption itself. When the framework would
 // wait with nothing able to happen (no event, no timer, the clock at its limit) it first asks
 // the driver, then ends the innermost modal window harmlessly: Esc, then a close request,
@@ -33,6 +35,8 @@ class HeadlessBackend : public Backend {
     bool textInput = false;
     CPoint caret;           // window coordinates, while text input is on
     std::uint64_t shownOrder = 0;
+    WindowId owner = 0;     // the window it belongs to, kept below it; 0: none
+    OwnedRole role = OwnedRole::Dialog;
     // The headless screen shows the framework's own framebuffer: a present records where its
     // pixels are, without copying them (the lab presents thousands of frames a second).
     const std::uint32_t* pixels = nullptr;
@@ -71,6 +75,8 @@ class HeadlessBackend : public Backend {
   // ---- Backend --------------------------------------------------------------------------------
   WindowId createWindow(int width, int height, int screenX, int screenY, const std::string& title) override;
   void destroyWindow(WindowId id) override;
+  void setOwner(WindowId id, WindowId owner, OwnedRole role) override;
+  void raiseWindow(WindowId id) override;
   void showWindow(WindowId id, bool visible) override;
   void moveWindow(WindowId id, int screenX, int screenY) override;
   void setTitle(WindowId id, const std::string& title) override;
@@ -88,6 +94,7 @@ class HeadlessBackend : public Backend {
 
  private:
   bool dragConsumes(const Event& e);
+  void toFront(WindowId id);
   void endStuckLoop();
 
   std::map<WindowId, WindowState> m_windows;

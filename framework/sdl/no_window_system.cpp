@@ -9,4 +9,7 @@ bool WaitForWindowSystem(int) { return false; }
 
 void LeaveWindowSystem() {}
 
+// SDL's own, where the window system has it.
+void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole) { SDL_SetWindowModalFor(window, owner); }
+
 }  // namespace fw

@@ -36,6 +36,8 @@ struct SdlWindow {
   int height = 0;
   int scale = 1;
   SDL_Rect dragArea{0, 0, 0, 0};  // logical, window-relative
+  WindowId owner = 0;             // the window it belongs to; 0: none
+  OwnedRole role = OwnedRole::Dialog;
 };
 
 struct SdlState {
@@ -316,10 +318,27 @@ class SdlBackend final : public Backend {
     s_.windows.erase(it);
   }
 
+  void setOwner(WindowId id, WindowId owner, OwnedRole role) override {
+    SdlWindow* w = Find(id);
+    if (!w || owner == id) return;
+    w->owner = owner;
+    w->role = role;
+  }
+
+  void raiseWindow(WindowId id) override {
+    if (SdlWindow* w = Find(id)) SDL_RaiseWindow(w->window);
+  }
+
   void showWindow(WindowId id, bool visible) override {
     SdlWindow* w = Find(id);
     if (!w) return;
     if (visible) {
+      // A popup menu stays as SDL made it: it holds the mouse and goes at the next click
+      // anyway, and a managed menu window loses the press that should take it away.
+      SdlWindow* owner = Find(w->owner);
+      if (owner && w->role != OwnedRole::PopupMenu && !(SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN)) {
+        MarkOwned(w->window, owner->window, w->role);
+      }
       SDL_ShowWindow(w->window);
       SDL_RaiseWindow(w->window);
       Show(*w);
@@ -596,6 +615,9 @@ std::unique_ptr<Backend> OpenSdlBackend(int roomWidth, int roomHeight, std::stri
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // SDL would hold Windows' timer period at 1 ms for the program's whole life, costing an idle
+  // game the machine's sleep; the waits that need it ask for it themselves (window_system.h).
+  SDL_SetHint(SDL_HINT_TIMER_RESOLUTION, "0");
   SkipUnreachableWayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();

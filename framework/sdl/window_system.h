@@ -1,11 +1,16 @@
 // What the real-window backend does differently on one window system, beside SDL: waiting for
 // its events and living with its errors. One implementation a window system, chosen by the
-// build (x11_window_system.cpp where Xlib is there, no_window_system.cpp elsewhere).
+// build (x11_window_system.cpp where Xlib is there, windows_window_system.cpp on Windows,
+// no_window_system.cpp elsewhere).
 #pragma once
 
 #include <SDL.h>
 
 namespace fw {
+
+// backend.h has it; declared alone here for the files that also include a system's headers
+// with names of their own (windows.h's DWORD, HWND...).
+enum class OwnedRole;
 
 // Takes the window system behind each window the backend makes; on X11 protocol errors about
 // these windows, gone meanwhile, no longer end the program.
@@ -15,5 +20,9 @@ void AdoptWindowSystem(SDL_Window* window);
 bool WaitForWindowSystem(int timeoutMs);
 // Forgets the window system before SDL closes it.
 void LeaveWindowSystem();
+// Tells the window system that window belongs to owner in this role (Backend::setOwner).
+// Called before every show of a hidden window, since a window manager forgets the state of a
+// window that is withdrawn.
+void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole role);
 
 }  // namespace fw

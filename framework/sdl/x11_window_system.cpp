@@ -5,6 +5,13 @@
 // ends the process. So on X11 the backend waits on the connection itself and SDL never sends
 // one. Errors: whatever else a window that vanishes can cause is no reason to end the game, so
 // an X error about one of our windows is ignored and any other is reported and ignored.
+// Owned windows: transient for their owner, of the dialog type, kept off the taskbar and the pager, the modal ones in the modal state, so that a
+// window manager keeps them above their owner and brings the modal one forward.
+// (Before Xlib, whose macros, None among them, would change the framework's names.)
+#include "framework/backend.h"
+#include "framework/sdl/window_system.h"
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -14,8 +21,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-
-#include "framework/sdl/window_system.h"
+#include <vector>
 
 namespace fw {
 namespace {
@@ -53,6 +59,49 @@ void AdoptWindowSystem(SDL_Window* window) {
 void LeaveWindowSystem() {
   display = nullptr;
   ours.fill(0);
+}
+
+void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole role) {
+  SDL_SysWMinfo info;
+  SDL_SysWMinfo ownerInfo;
+  SDL_VERSION(&info.version);
+  SDL_VERSION(&ownerInfo.version);
+  if (!window || !owner || !SDL_GetWindowWMInfo(window, &info) || !SDL_GetWindowWMInfo(owner, &ownerInfo) ||
+      info.subsystem != SDL_SYSWM_X11 || ownerInfo.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* d = info.info.x11.display;
+  const ::Window xw = info.info.x11.window;
+  XSetTransientForHint(d, xw, ownerInfo.info.x11.window);
+  const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(d, xw, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  // Before the window is mapped its state is a property the window manager reads at the map;
+  // whatever SDL put there stays.
+  const Atom stateAtom = XInternAtom(d, "_NET_WM_STATE", False);
+  std::vector<Atom> state;
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, xw, stateAtom, 0, 64, False, XA_ATOM, &actualType, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    if (actualType == XA_ATOM && format == 32) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      state.assign(atoms, atoms + count);
+    }
+    XFree(data);
+  }
+  std::vector<const char*> wanted{"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+  if (role == OwnedRole::ModalDialog) wanted.push_back("_NET_WM_STATE_MODAL");
+  for (const char* name : wanted) {
+    const Atom a = XInternAtom(d, name, False);
+    if (std::find(state.begin(), state.end(), a) == state.end()) state.push_back(a);
+  }
+  XChangeProperty(d, xw, stateAtom, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state.data()),
+                  static_cast<int>(state.size()));
 }
 
 bool WaitForWindowSystem(int timeoutMs) {

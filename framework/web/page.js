@@ -328,6 +328,12 @@ var Module = (function () {
       if (visible) w.z = ++zCounter;
       place(w);
     },
+    raise: function (id) {
+      var w = windows[id];
+      if (!w) return;
+      w.z = ++zCounter;
+      place(w);
+    },
     move: function (id, x, y) {
       var w = windows[id];
       if (!w) return;

@@ -29,6 +29,7 @@ struct WebWindow {
   int height = 0;
   bool visible = false;
   std::uint64_t shownOrder = 0;
+  WindowId owner = 0;  // kept below this window; 0: none
   std::vector<std::uint32_t> last;  // the last frame presented, 0x00RRGGBB
   std::vector<std::uint32_t> rgba;  // the same as the canvas takes it: R, G, B, A bytes
 };
@@ -47,6 +48,7 @@ EM_JS(void, JsCreate, (int id, int w, int h, int x, int y, const char* title),
       { Module.page.create(id, w, h, x, y, UTF8ToString(title)); });
 EM_JS(void, JsDestroy, (int id), { Module.page.destroy(id); });
 EM_JS(void, JsShow, (int id, int visible), { Module.page.show(id, visible != 0); });
+EM_JS(void, JsRaise, (int id), { Module.page.raise(id); });
 EM_JS(void, JsMove, (int id, int x, int y), { Module.page.move(id, x, y); });
 EM_JS(void, JsTitle, (int id, const char* title), { Module.page.title(id, UTF8ToString(title)); });
 EM_JS(void, JsIcon, (int id, const void* rgba, int w, int h),
@@ -108,14 +110,30 @@ class WebBackend final : public Backend {
 
   void destroyWindow(WindowId id) override {
     if (m_windows.erase(id) != 0) JsDestroy(id);
+    for (auto& [other, w] : m_windows) {
+      if (w.owner == id) w.owner = 0;
+    }
+  }
+
+  void setOwner(WindowId id, WindowId owner, OwnedRole) override {
+    WebWindow* w = find(id);
+    if (!w) return;
+    for (WindowId up = owner; up != 0; up = find(up) ? find(up)->owner : 0) {
+      if (up == id) return;
+    }
+    w->owner = find(owner) ? owner : 0;
   }
 
   void showWindow(WindowId id, bool visible) override {
     WebWindow* w = find(id);
     if (!w) return;
     w->visible = visible;
-    if (visible) w->shownOrder = ++m_shownCounter;
     JsShow(id, visible ? 1 : 0);
+    if (visible) toFront(id);
+  }
+
+  void raiseWindow(WindowId id) override {
+    if (WebWindow* w = find(id); w && w->visible) toFront(id);
   }
 
   void moveWindow(WindowId id, int screenX, int screenY) override {
@@ -164,6 +182,19 @@ class WebBackend final : public Backend {
     JsScreen(wh);
     *width = wh[0];
     *height = wh[1];
+  }
+
+  // id to the front of the page, then the windows it owns over it in their order: a click
+  // on a window never covers one it owns.
+  void toFront(WindowId id) {
+    find(id)->shownOrder = ++m_shownCounter;
+    JsRaise(id);
+    std::vector<std::pair<std::uint64_t, WindowId>> owned;
+    for (const auto& [other, w] : m_windows) {
+      if (w.owner == id) owned.emplace_back(w.shownOrder, other);
+    }
+    std::sort(owned.begin(), owned.end());
+    for (const auto& [order, other] : owned) toFront(other);
   }
 
   // The front-most visible window whose rectangle holds the screen point; 0 for none.

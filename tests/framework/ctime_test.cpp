@@ -12,6 +12,8 @@ class ClockOnlyBackend : public fw::Backend {
   fw::LocalTime time;
   fw::WindowId createWindow(int, int, int, int, const std::string&) override { return 0; }
   void destroyWindow(fw::WindowId) override {}
+  void setOwner(fw::WindowId, fw::WindowId, fw::OwnedRole) override {}
+  void raiseWindow(fw::WindowId) override {}
   void showWindow(fw::WindowId, bool) override {}
   void moveWindow(fw::WindowId, int, int) override {}
   void setTitle(fw::WindowId, const std::string&) override {}

@@ -296,16 +296,6 @@ type_into_score_board() {
   wait_for 5 only_main_window_left || fail "Esc did not close the score board"
 }
 
-wm_running() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
-}
-
-start_window_manager() {
-  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
-  wm_pid=$!
-  wait_for 10 wm_running || { cat "$tmp/wm.log" >&2; fail "openbox did not start"; }
-}
-
 # A left drag on the caption, in steps as a hand makes it, by (DX, DY).
 drag_caption() {
   local x=$((win_x + 200 * scale)) y=$((win_y + 10 * scale))

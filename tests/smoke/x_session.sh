@@ -55,6 +55,17 @@ start_server() {
   export DISPLAY=":$(head -n 1 "$tmp/displayfd")"
 }
 
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+# start_window_manager: openbox on the server; stop_server ends it.
+start_window_manager() {
+  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_for 10 wm_running || { cat "$tmp/wm.log" >&2; fail "openbox did not start"; }
+}
+
 # Ends the window manager, if one was started, and the X server.
 stop_server() {
   if [[ -n $wm_pid ]]; then

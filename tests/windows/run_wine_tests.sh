@@ -10,7 +10,8 @@
 #     finish; the lab unpacked from the zip into an empty folder plays the same;
 #  3. the real window on a private X server: poterin.exe starts, its main dialog is the native
 #     first frame pixel for pixel, Start makes the count advance, a click in the field feeds,
-#     and 終了 ends it with status 0; without its font it says why in a message box.
+#     and 終了 ends it with status 0; without its font it says why in a message box; under
+#     a window manager its modal windows stay above their owners (owned_windows.sh).
 # Wine runs in a prefix of its own in the Windows build folder, made once (its first start is
 # slow), and quiet (WINEDEBUG=-all). Every wait is for a condition, with a generous limit.
 # Usage: run_wine_tests.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
@@ -297,5 +298,18 @@ game_pid=""
 ((status == 1)) || fail "poterin.exe without its font ended with status $status, not 1"
 grep -q "no Japanese font found" "$tmp/game.log" || fail "poterin.exe without its font gave no reason on standard error"
 pass "without its font, poterin.exe says so in a message box and ends with status 1"
+
+# Owned windows under a window manager, as natively: the board and its message boxes stay
+# over the main dialog whatever is clicked (tests/smoke/owned_windows.sh, on a server of its own).
+stop_server
+wineserver -k 2>/dev/null || true
+wineserver -w
+cat >"$tmp/poterin-wine" <<WRAPPER
+#!/bin/sh
+exec env -u SDL_VIDEODRIVER wine "$unpacked/poterin.exe"
+WRAPPER
+bash "$root/tests/smoke/owned_windows.sh" --wine "$tmp/poterin-wine" || fail "owned windows under Wine"
+wineserver -k 2>/dev/null || true
+pass "the score board and its message boxes stay above their owners under a window manager"
 
 echo "$me: all $passed checks passed"

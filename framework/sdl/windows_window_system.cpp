@@ -1,0 +1,84 @@
+// Windows beside SDL. Waiting: SDL's own timed wait is a SetTimer, which never fires sooner
+// than 10 ms and then only at the system's timer period (15.6 ms unless someone raised it), so
+// a game running at --speed 20 would stop near 64 ticks a second. The backend waits for the
+// message queue itself, against a high-resolution waitable timer, or where the system has none
+// (before Windows 10 1803) with the timer period raised to 1 ms for that one short wait.
+// Owned windows: an owned window of Windows, which the system keeps above its owner and shows
+// no taskbar button for.
+#include <windows.h>
+
+#include <SDL_syswm.h>
+#include <timeapi.h>
+
+#include "framework/sdl/window_system.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace fw {
+namespace {
+
+// Waits shorter than this are too short for the default timer period.
+constexpr int kCoarseMs = 16;
+
+HANDLE fineTimer = nullptr;
+bool fineTimerTried = false;
+
+HANDLE FineTimer() {
+  if (!fineTimerTried) {
+    fineTimerTried = true;
+    fineTimer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  }
+  return fineTimer;
+}
+
+HWND Handle(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return nullptr;
+  return info.info.win.window;
+}
+
+}  // namespace
+
+void AdoptWindowSystem(SDL_Window*) {}
+
+void LeaveWindowSystem() {
+  if (fineTimer) CloseHandle(fineTimer);
+  fineTimer = nullptr;
+  fineTimerTried = false;
+}
+
+void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole) {
+  HWND w = Handle(window);
+  HWND o = Handle(owner);
+  // The owner of a top-level window is what GWLP_HWNDPARENT sets, whatever its name says.
+  if (w && o) SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(o));
+}
+
+bool WaitForWindowSystem(int timeoutMs) {
+  // Messages already seen by a peek count as input too: SDL has just peeked at them all.
+  constexpr DWORD kWake = QS_ALLINPUT;
+  constexpr DWORD kFlags = MWMO_INPUTAVAILABLE;
+  if (timeoutMs < 0) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, kWake, kFlags);
+    return true;
+  }
+  if (timeoutMs == 0) return true;
+  if (HANDLE timer = FineTimer()) {
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(timeoutMs) * 10000;  // relative, in 100 ns
+    if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+      MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, kWake, kFlags);
+      CancelWaitableTimer(timer);
+      return true;
+    }
+  }
+  const bool fine = timeoutMs < kCoarseMs && timeBeginPeriod(1) == TIMERR_NOERROR;
+  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeoutMs), kWake, kFlags);
+  if (fine) timeEndPeriod(1);
+  return true;
+}
+
+}  // namespace fw
