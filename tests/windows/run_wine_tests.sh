@@ -11,7 +11,8 @@
 #  3. the real window on a private X server: poterin.exe starts, its main dialog is the native
 #     first frame pixel for pixel, Start makes the count advance, a click in the field feeds,
 #     and 終了 ends it with status 0; without its font it says why in a message box; under
-#     a window manager its modal windows stay above their owners (owned_windows.sh).
+#     a window manager its modal windows stay above their owners (owned_windows.sh);
+#  4. --speed 20 and 100: ticks a second under Wine against native, measured in the same run.
 # Wine runs in a prefix of its own in the Windows build folder, made once (its first start is
 # slow), and quiet (WINEDEBUG=-all). Every wait is for a condition, with a generous limit.
 # Usage: run_wine_tests.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
@@ -298,6 +299,54 @@ game_pid=""
 ((status == 1)) || fail "poterin.exe without its font ended with status $status, not 1"
 grep -q "no Japanese font found" "$tmp/game.log" || fail "poterin.exe without its font gave no reason on standard error"
 pass "without its font, poterin.exe says so in a message box and ends with status 1"
+
+# ---- 4. --speed: ticks a second under Wine against native, in the same run -------------------
+# rate PROGRAM SPEED: the ticks a second of a game started with --speed SPEED, over the time
+# its recording takes to count SPEED x 20 more ticks (two seconds when it keeps up).
+rate() {
+  stop_server
+  start_server 1024 768
+  rm -rf "$tmp/work"
+  cat >"$tmp/poterin-rate" <<WRAPPER
+#!/bin/sh
+exec $1 --record rate.txt --speed $2
+WRAPPER
+  chmod +x "$tmp/poterin-rate"
+  start_game "$tmp/poterin-rate"
+  wait_for 60 find_window || fail "no window for --speed $2 ($1)"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  click "$start_x" "$start_y"
+  ticks() { sed -n 's/^tick \([0-9]*\).*/\1/p' "$tmp/work/rate.txt" 2>/dev/null | tail -n 1; }
+  counting() { [[ $(ticks) -gt 0 ]]; }
+  wait_for 30 counting || fail "the game did not count ticks at --speed $2 ($1)"
+  local n0 t0 target
+  n0=$(ticks) t0=$(date +%s%N) target=$((n0 + $2 * 20))
+  reached() { (($(ticks) >= target)); }
+  wait_for 60 reached || fail "at --speed $2 the game did not count $(($2 * 20)) ticks in a minute ($1)"
+  measured=$(( ($(ticks) - n0) * 1000000000 / ($(date +%s%N) - t0) ))
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=""
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+find_window() {
+  window=$(xdotool search --onlyvisible --name "Ver\.1\.0" 2>/dev/null | head -n 1)
+  [[ -n $window ]]
+}
+# Bounds that a loaded machine keeps: waits as coarse as the system's default timer period
+# give half the native rate at --speed 20; at --speed 100 the machine's limit decides.
+for row in "20 80" "100 50"; do
+  read -r speed percent <<<"$row"
+  rate "$native/poterin" "$speed"
+  native_rate=$measured
+  rate "env -u SDL_VIDEODRIVER wine $unpacked/poterin.exe" "$speed"
+  wine_rate=$measured
+  echo "$me: --speed $speed: $native_rate ticks a second natively, $wine_rate under Wine"
+  ((wine_rate * 100 >= native_rate * percent)) ||
+    fail "at --speed $speed Wine ran $wine_rate ticks a second, under $percent % of native $native_rate"
+done
+pass "--speed 20 and 100 under Wine keep up with native"
 
 # Owned windows under a window manager, as natively: the board and its message boxes stay
 # over the main dialog whatever is clicked (tests/smoke/owned_windows.sh, on a server of its own).
