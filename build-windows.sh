@@ -22,7 +22,7 @@ for arg in "$@"; do
   esac
 done
 
-packages=(g++-mingw-w64-x86-64 cmake ninja-build pkg-config dpkg-dev fonts-ipafont-gothic googletest)
+packages=(g++-mingw-w64-x86-64 g++ libpng-dev cmake ninja-build pkg-config dpkg-dev fonts-ipafont-gothic googletest)
 script_name=build-windows.sh
 # shellcheck source=tools/debian_packages.sh
 source "$root/tools/debian_packages.sh"
@@ -130,9 +130,15 @@ if [[ ! -d $prefix/include/CLI ]]; then
 fi
 
 # ---- the programs ---------------------------------------------------------------------------
+# Their icon: the game's own 16 and 32 pixel drawings and the Linux icons' larger sizes, drawn
+# by make_icons built for this machine.
+mkdir -p "$out/host"
+g++ -std=c++17 -O1 -I"$root" "$root/tools/make_icons.cpp" "$root/res/icon.cpp" "$root/framework/resources.cpp" \
+    -lpng -o "$out/host/make_icons"
+"$out/host/make_icons" --ico "$out/host/poterin.ico" 16 32 48 64 128 256
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPOTERIN_WINDOWS_PREFIX="$prefix" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-      -DPOTERIN_TESTS="$tests" >/dev/null
+      -DPOTERIN_TESTS="$tests" -DPOTERIN_WINDOWS_ICON="$out/host/poterin.ico" >/dev/null
 cmake --build "$out" -j"$jobs"
 # The programs find their font beside them, in the build folder as in the zip.
 font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf

@@ -1,6 +1,9 @@
 // Writes the program icon (icon 128) for the desktop's hicolor theme:
 //   make_icons OUTDIR SIZE...   ->   OUTDIR/scalable/apps/poterin.svg
 //                                    OUTDIR/SIZExSIZE/apps/poterin.png
+// or as one Windows icon file of those sizes, for the programs' resources:
+//   make_icons --ico FILE SIZE...
+// (each image a 32-bit bitmap with its mask, but 256 x 256 as PNG, as Windows keeps them).
 // The SVG is the largest drawn image with each pixel a square, so it is crisp at any size.
 // Each PNG is that drawing rendered at its size, each target pixel taking the colour of the
 // squares it overlaps by the area they cover, as an SVG renderer draws it; only a size drawn
@@ -158,11 +161,116 @@ bool WritePng(const std::vector<unsigned char>& rgba, int size, const std::strin
   return ok != 0;
 }
 
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// One icon image as Windows stores it: a bitmap header of twice the height (colour and mask),
+// the BGRA rows bottom up, then the 1-bit mask rows (set where transparent), each row of it
+// padded to four bytes.
+std::string IconBitmap(const std::vector<unsigned char>& rgba, int size) {
+  std::string out;
+  const int maskRow = ((size + 31) / 32) * 4;
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(size));
+  Put32(out, static_cast<std::uint32_t>(size * 2));
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 0);
+  Put32(out, static_cast<std::uint32_t>(size * size * 4 + maskRow * size));
+  for (int i = 0; i < 4; ++i) Put32(out, 0);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      const unsigned char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+      out += static_cast<char>(p[2]);
+      out += static_cast<char>(p[1]);
+      out += static_cast<char>(p[0]);
+      out += static_cast<char>(p[3]);
+    }
+  }
+  for (int y = size - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(maskRow), '\0');
+    for (int x = 0; x < size; ++x) {
+      if (rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3] == 0) {
+        row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      }
+    }
+    out += row;
+  }
+  return out;
+}
+
+std::string PngBytes(const std::vector<unsigned char>& rgba, int size) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(size);
+  png.height = static_cast<png_uint_32>(size);
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t bytes = 0;
+  std::string out;
+  if (png_image_write_to_memory(&png, nullptr, &bytes, 0, rgba.data(), 0, nullptr) && bytes > 0) {
+    out.resize(bytes);
+    if (!png_image_write_to_memory(&png, &out[0], &bytes, 0, rgba.data(), 0, nullptr)) out.clear();
+  }
+  png_image_free(&png);
+  return out;
+}
+
+// An .ico file of the given sizes: the directory, then each image.
+bool WriteIco(const fw::IconResource& icon, const std::vector<int>& sizes, const std::string& path) {
+  std::vector<std::string> images;
+  for (const int size : sizes) {
+    const std::vector<unsigned char> rgba = Rendered(*SourceFor(icon, size), size);
+    images.push_back(size >= 256 ? PngBytes(rgba, size) : IconBitmap(rgba, size));
+    if (images.back().empty()) return false;
+  }
+  std::string out;
+  Put16(out, 0);
+  Put16(out, 1);
+  Put16(out, static_cast<unsigned>(sizes.size()));
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    out += static_cast<char>(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 stands for 256
+    out += static_cast<char>(sizes[i] >= 256 ? 0 : sizes[i]);
+    out += '\0';  // no palette
+    out += '\0';
+    Put16(out, 1);   // planes
+    Put16(out, 32);  // bits a pixel
+    Put32(out, static_cast<std::uint32_t>(images[i].size()));
+    Put32(out, offset);
+    offset += static_cast<std::uint32_t>(images[i].size());
+  }
+  for (const std::string& image : images) out += image;
+  std::ofstream file(path, std::ios::binary);
+  file << out;
+  file.close();
+  if (!file) std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+  return static_cast<bool>(file);
+}
+
+bool ParseSize(const char* text, int* size) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < 1 || n > 1024) {
+    std::fprintf(stderr, "make_icons: not a size: %s\n", text);
+    return false;
+  }
+  *size = static_cast<int>(n);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: make_icons OUTDIR SIZE...\n");
+  const bool ico = argc > 1 && std::strcmp(argv[1], "--ico") == 0;
+  if (argc < (ico ? 4 : 3)) {
+    std::fprintf(stderr, "usage: make_icons OUTDIR SIZE...\n       make_icons --ico FILE SIZE...\n");
     return 2;
   }
   fw::ResourceTable table;
@@ -171,6 +279,15 @@ int main(int argc, char** argv) {
   if (!icon || icon->images.empty()) {
     std::fprintf(stderr, "make_icons: icon %d has no images\n", IDR_MAINFRAME);
     return 1;
+  }
+  if (ico) {
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+      int size = 0;
+      if (!ParseSize(argv[i], &size) || size > 256) return 2;
+      sizes.push_back(size);
+    }
+    return WriteIco(*icon, sizes, argv[2]) ? 0 : 1;
   }
   const std::filesystem::path outDir = argv[1];
   const std::filesystem::path scalable = outDir / "scalable" / "apps";
@@ -181,13 +298,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int i = 2; i < argc; ++i) {
-    char* end = nullptr;
-    const long size = std::strtol(argv[i], &end, 10);
-    if (end == argv[i] || *end != '\0' || size < 1 || size > 1024) {
-      std::fprintf(stderr, "make_icons: not a size: %s\n", argv[i]);
-      return 2;
-    }
-    const int n = static_cast<int>(size);
+    int n = 0;
+    if (!ParseSize(argv[i], &n)) return 2;
     const std::filesystem::path dir = outDir / (std::to_string(n) + "x" + std::to_string(n)) / "apps";
     std::error_code error;
     std::filesystem::create_directories(dir, error);

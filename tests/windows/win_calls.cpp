@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace wincalls {
 namespace {
 
@@ -28,5 +30,51 @@ void* OpenSharingReadsOnly(const std::string& utf8Path) {
 }
 
 void CloseHandle(void* handle) { ::CloseHandle(static_cast<HANDLE>(handle)); }
+
+std::string Resource(const std::string& utf8Path, int type, int id) {
+  HMODULE m = LoadLibraryExW(Wide(utf8Path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!m) return {};
+  std::string bytes;
+  if (HRSRC found = FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type))) {
+    HGLOBAL data = LoadResource(m, found);
+    if (const void* p = data ? LockResource(data) : nullptr) bytes.assign(static_cast<const char*>(p), SizeofResource(m, found));
+  }
+  FreeLibrary(m);
+  return bytes;
+}
+
+namespace {
+std::vector<char> VersionInfo(const std::string& utf8Path) {
+  const std::wstring path = Wide(utf8Path);
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+  std::vector<char> info(size);
+  if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, info.data())) info.clear();
+  return info;
+}
+}  // namespace
+
+std::string VersionString(const std::string& utf8Path, const std::string& name) {
+  const std::vector<char> info = VersionInfo(utf8Path);
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring query = L"\\StringFileInfo\\041104B0\\" + Wide(name);
+  if (info.empty() || !VerQueryValueW(info.data(), query.c_str(), &value, &length) || length == 0) return {};
+  const wchar_t* text = static_cast<const wchar_t*>(value);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], bytes, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+bool FixedVersion(const std::string& utf8Path, unsigned long* signature, unsigned long* versionMS) {
+  const std::vector<char> info = VersionInfo(utf8Path);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (info.empty() || !VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) return false;
+  *signature = fixed->dwSignature;
+  *versionMS = fixed->dwFileVersionMS;
+  return true;
+}
 
 }  // namespace wincalls
