@@ -64,8 +64,10 @@ var Module = (function () {
     room.style.width = width + 'px';
     room.style.height = height + 'px';
     screenSize = {width: Math.floor(width / css), height: Math.floor(height / css)};
-    // What is in view: the desktop, less what a keyboard over the page covers.
-    var seen = window.visualViewport ? Math.min(cssHeight, window.visualViewport.height) : cssHeight;
+    // What is in view: the desktop, less what a keyboard over the page covers (a pinch zoom,
+    // which also makes the visual viewport smaller, moves nothing).
+    var vv = window.visualViewport;
+    var seen = vv && vv.scale <= 1 + 1e-6 ? Math.min(cssHeight, vv.height) : cssHeight;
     var now = {width: screenSize.width, height: seen < cssHeight ? Math.floor(seen / css) : screenSize.height};
     var list = [];
     for (var id in windows) list.push(windows[id]);
