@@ -455,7 +455,9 @@ try {
     const start = await controlPoint(page, ids.IDC_START);
     await page.mouse.click(start.x, start.y);
     await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
-    check('with the server stopped and the network offline, a reload plays', true);
+    const manual = await page.evaluate(() => fetch('取り説.htm').then((r) => r.text(), () => ''));
+    check('with the server stopped and the network offline, a reload plays and the manual opens',
+          manual.includes('ブラウザで遊ぶ'));
 
     // A new build: one file changes, the site is finished again, the same address serves it.
     const old = await page.evaluate(() => caches.keys());
