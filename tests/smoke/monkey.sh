@@ -4,7 +4,9 @@
 # the caption or Alt+Space now and then to open the system menu. Whatever else opens (the
 # system menu, the score dialog, a message box) is dismissed without ending the program.
 # Afterwards the game must still be there and still running (its field changes between two
-# screenshots), and "終了" must end it with status 0.
+# screenshots), and "終了" must end it with status 0. The game was recorded all along, and the
+# recording must verify headless as complete, consistent and replayed to its end: what the
+# monkey did, busy moments of the game included, replays as the game it was.
 # Never sent: Esc, Enter, Space (which presses a focused "終了"), Alt+F4, and the letters
 # C, M and A, which choose items of an open system menu. Never clicked: "終了" and the
 # main window's caption, whose close box ends the program.
@@ -119,7 +121,9 @@ click_at() {  # click_at X Y BUTTON (screen)
 }
 
 start_server 1024 768
-start_game "$poterin"
+lab=$(dirname "$poterin")/poterin-lab
+[[ -x $lab ]] || { echo "$me: $lab is missing (it is built beside poterin)" >&2; exit 2; }
+start_game "$poterin" --record "$tmp/monkey.txt"
 wait_for 15 find_main || fail "no window of poterin appeared"
 geometry "$main_window"
 win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
@@ -187,4 +191,8 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=""
 ((status == 0)) || fail "poterin ended with status $status after a click on 終了"
+"$lab" verify "$tmp/monkey.txt" >"$tmp/verify.txt" 2>&1 ||
+  { cp "$tmp/monkey.txt" "$PWD/monkey_recording.txt" 2>/dev/null || true
+    fail "the monkey's recording does not verify: $(cat "$tmp/verify.txt")"; }
+echo "monkey: $(cat "$tmp/verify.txt")"
 echo "monkey: passed"

@@ -80,9 +80,9 @@ stop_server() {
   fi
 }
 
-# start_game POTERIN: the game in $tmp/work, where it keeps its score file; sets game_pid.
+# start_game POTERIN [ARGS...]: the game in $tmp/work, where it keeps its score file; sets game_pid.
 start_game() {
   mkdir -p "$tmp/work"
-  (cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$1") 2>"$tmp/game.log" &
+  (cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$@") 2>"$tmp/game.log" &
   game_pid=$!
 }
