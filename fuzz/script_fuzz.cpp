@@ -15,7 +15,8 @@ using lab::Command;
 namespace {
 
 bool Same(const Command& x, const Command& y) {
-  return x.kind == y.kind && x.line == y.line && x.a == y.a && x.b == y.b && x.c == y.c && x.text == y.text;
+  return x.kind == y.kind && x.line == y.line && x.a == y.a && x.b == y.b && x.c == y.c && x.text == y.text &&
+         x.readApart == y.readApart && (!x.readApart || (x.readX == y.readX && x.readY == y.readY));
 }
 
 bool Same(const lab::Script& x, const lab::Script& y) {
@@ -33,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lab::Script script;
   std::string error;
   const bool ok = lab::ParseScript(text, &script, &error);
+
+  // What a replayer accepts is a script that parses, holds only player input and no more
+  // ticks than the limit.
+  std::string checkError;
+  const bool playable = lab::CheckRecording(text, lab::kReplayTickLimit, &checkError);
+  long ticks = 0;
+  std::string inputError;
+  const bool input = ok && lab::CheckPlayerInput(script, &inputError);
+  for (const Command& c : script.commands) ticks += c.kind == Command::Kind::Tick ? c.a : 0;
+  Require(playable == (input && ticks <= lab::kReplayTickLimit), "a recording is checked as its parsed script");
 
   // The same text always gives the same answer, whatever the script held before.
   lab::Script again;

@@ -185,7 +185,7 @@ Verification VerifyRecording(const std::string& text, long tickLimit) {
   }
   if (result.stoppedAtLine) {
     v.stoppedAtLine = result.stoppedAtLine;
-    v.stopped = "the game ended before line " + std::to_string(v.stoppedAtLine) + "; the rest never ran";
+    v.stopped = "the game ended before line " + std::to_string(v.stoppedAtLine) + " was done; the rest never ran";
   } else if (result.totalTicks < expectedTicks) {
     v.stoppedAtLine = LineWhereTicksRunOut(whole, result.totalTicks);
     v.stopped = "the ticks of line " + std::to_string(v.stoppedAtLine) + " never came (the game made " +

@@ -45,8 +45,8 @@ TEST(VerifyCommand, SaysWhatTheRecordingHoldsWithItsStatus) {
   } cases[] = {
       {{"whole.txt"}, 0, "whole.txt: complete, 2577 ticks; game 1 (clock 00:41:22) cleared at count 962, entered 0961 as \"tester\"; "
                          "game 2 (clock 00:41:22) not cleared, count 404; after the last note (line 13): 7 inputs, 1615 ticks"},
-      {{"ended.txt"}, 1, "ended.txt: complete, stopped early: the game ended before line 20; the rest never ran, 2294 ticks"},
-      {{"--json", "ended.txt"}, 1, "\"ticks\":2294,\"stoppedAtLine\":20,\"stopped\":\"the game ended before line 20; the rest never ran\","
+      {{"ended.txt"}, 1, "ended.txt: complete, stopped early: the game ended before line 20 was done; the rest never ran, 2294 ticks"},
+      {{"--json", "ended.txt"}, 1, "\"ticks\":2294,\"stoppedAtLine\":20,\"stopped\":\"the game ended before line 20 was done; the rest never ran\","
                                    "\"afterLastNote\":{\"line\":13,\"inputs\":8,\"ticks\":1615}"},
       {{"long.txt"}, 0, "long.txt: complete, 800 ticks"},
       {{"--max-ticks", "700", "long.txt"}, 2, "long.txt: refused: line 4: more than 700 ticks"},
