@@ -77,6 +77,9 @@ class Backend {
   virtual void setDragArea(WindowId id, int x, int y, int width, int height) = 0;
   // Shows pixels (0x00RRGGBB, width x height, row-major) as the window's content.
   virtual void present(WindowId id, const std::uint32_t* pixels, int width, int height) = 0;
+  // The least time between two presents of a window, on now()'s clock: a display's frame, since
+  // a screen shows no more; 0 presents as soon as anything was drawn.
+  virtual std::uint64_t presentInterval() { return 0; }
   // Where the window is on the screen now (it may have been dragged), logical pixels.
   virtual void windowPosition(WindowId id, int* screenX, int* screenY) = 0;
   // The cursor, in logical screen pixels, as it is now.

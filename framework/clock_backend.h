@@ -47,6 +47,10 @@ class ClockBackend : public Backend {
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
     m_inner.present(id, pixels, width, height);
   }
+  // A display frame is as long as ever in real time, so the longer on a clock that runs faster.
+  std::uint64_t presentInterval() override {
+    return static_cast<std::uint64_t>(static_cast<double>(m_inner.presentInterval()) * m_speed + 0.5);
+  }
   void windowPosition(WindowId id, int* screenX, int* screenY) override { m_inner.windowPosition(id, screenX, screenY); }
   void cursorPosition(int* screenX, int* screenY) override;
   void textInput(WindowId id, bool on, int caretX, int caretY) override { m_inner.textInput(id, on, caretX, caretY); }

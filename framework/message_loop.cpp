@@ -164,19 +164,31 @@ bool PumpOne() {
   return FireDueTimer();
 }
 
-void PresentAll() {
+// Presents what was drawn, each window at most once a display frame; returns when the next
+// window held back is due (UINT64_MAX: none is).
+std::uint64_t PresentAll() {
   Backend* b = CurrentBackend();
-  if (!b) return;
+  if (!b) return UINT64_MAX;
+  const std::uint64_t interval = b->presentInterval();
+  const std::uint64_t now = interval ? b->now() : 0;
+  std::uint64_t next = UINT64_MAX;
   for (Window* top : Ctx().topLevels) {
     if (!top->dirty || !top->backendId) continue;
+    if (interval && top->presentedOnce && now < top->presentedAt + interval) {
+      next = std::min(next, top->presentedAt + interval);
+      continue;
+    }
     top->dirty = false;
+    top->presentedAt = now;
+    top->presentedOnce = true;
     b->present(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height());
   }
+  return next;
 }
 
 void Idle() {
-  PresentAll();
-  if (Backend* b = CurrentBackend()) b->waitUntil(NextTimerDue());
+  const std::uint64_t present = PresentAll();
+  if (Backend* b = CurrentBackend()) b->waitUntil(std::min(NextTimerDue(), present));
 }
 
 void RunModalLoop(Window* w) {

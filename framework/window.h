@@ -101,6 +101,8 @@ class Window {
   std::vector<Area> areas;
   bool frameInvalid = false;
   bool dirty = false;              // drawn into since it was last presented
+  std::uint64_t presentedAt = 0;   // when it was last presented, on the backend's clock
+  bool presentedOnce = false;
   bool active = false;             // caption drawn active
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
@@ -274,7 +276,9 @@ bool KillWindowTimer(Window* w, UINT id);
 void KillAllTimers(Window* w);
 // When the next timer is due (UINT64_MAX: none).
 std::uint64_t NextTimerDue();
-void PresentAll();
+// Presents every window drawn into, but none again within the backend's present interval;
+// when the first one held back is due (UINT64_MAX: none).
+std::uint64_t PresentAll();
 
 // ---- focus and activation (input.cpp) ---------------------------------------------------------
 void SetFocusWindow(Window* w);

@@ -71,6 +71,9 @@ class HeadlessBackend : public Backend {
   PixelImage frame(WindowId id) const;
   // How often the fallback had to end a modal loop that had nothing left to wait for.
   int fallbackEnds() const { return m_fallbackEnds; }
+  // The least time between two presents of a window, as a real display's frame (0, the
+  // default: every change is presented at once).
+  void setPresentInterval(std::uint64_t ms) { m_presentInterval = ms; }
 
   // ---- Backend --------------------------------------------------------------------------------
   WindowId createWindow(int width, int height, int screenX, int screenY, const std::string& title) override;
@@ -87,6 +90,7 @@ class HeadlessBackend : public Backend {
   void cursorPosition(int* screenX, int* screenY) override;
   void textInput(WindowId id, bool on, int caretX, int caretY) override;
   bool pollEvent(Event* event) override;
+  std::uint64_t presentInterval() override { return m_presentInterval; }
   std::uint64_t now() override { return m_clock; }
   void waitUntil(std::uint64_t deadline) override;
   LocalTime localTime() override;
@@ -103,6 +107,7 @@ class HeadlessBackend : public Backend {
   std::deque<Event> m_events;
   std::uint64_t m_clock = 0;
   std::uint64_t m_limit = UINT64_MAX;
+  std::uint64_t m_presentInterval = 0;
   int m_dayBase = 0;                 // seconds since midnight at m_dayClock
   std::uint64_t m_dayClock = 0;
   int m_cursorX = 0;

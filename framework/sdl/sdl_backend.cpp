@@ -444,6 +444,16 @@ class SdlBackend final : public Backend {
     ShowRects(*w, rects);
   }
 
+  // One display frame, rounded up to whole milliseconds (60 Hz where the display does not say):
+  // the screen shows no more, and a game ticking a thousand times a second would otherwise
+  // spend most of its time presenting.
+  std::uint64_t presentInterval() override {
+    SDL_DisplayMode mode;
+    int hz = 60;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+    return static_cast<std::uint64_t>((1000 + hz - 1) / hz);
+  }
+
   // ---- events --------------------------------------------------------------------------------
 
   void textInput(WindowId id, bool on, int caretX, int caretY) override {

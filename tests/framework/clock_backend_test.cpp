@@ -20,6 +20,9 @@ TEST(ClockBackend, RunsTheInnerClockFasterOrSlower) {
     clock.waitUntil(before + 100);
     EXPECT_GE(clock.now(), before + 100);
     EXPECT_LT(clock.now(), before + 100 + static_cast<std::uint64_t>(speed) + 1);
+    // A display frame lasts as long in real time: the more of the fast clock.
+    inner.setPresentInterval(17);
+    EXPECT_EQ(clock.presentInterval(), static_cast<std::uint64_t>(17 * speed + 0.5));
   }
 }
 

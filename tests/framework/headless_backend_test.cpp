@@ -102,6 +102,42 @@ TEST_F(Headless, PresentedFramesMatchTheFramebuffer) {
   EXPECT_EQ(state->presents, presents) << "nothing changed, nothing presented";
 }
 
+// A window drawn into at every tick of a fast timer is presented at most once a display frame,
+// and what was drawn last reaches the screen once the frame is over.
+TEST_F(Headless, PresentsAtMostOnceADisplayFrame) {
+  struct Case {
+    std::uint64_t interval;
+    int most;   // presents over the second of drawing
+    int least;
+  };
+  for (const Case& c : {Case{0, 101, 100}, Case{50, 21, 20}, Case{17, 60, 58}}) {
+    SCOPED_TRACE(c.interval);
+    backend.setPresentInterval(c.interval);
+    TestDialog dlg;
+    Open(dlg);
+    int drawn = 0;
+    dlg.onTimer = [&](UINT) {
+      CDC* dc = dlg.GetDC();
+      dc->SetPixel(drawn % 50, 5, RGB(255, 0, 0));
+      dlg.ReleaseDC(dc);
+      ++drawn;
+    };
+    const auto* state = backend.window(dlg.m_hWnd->backendId);
+    const int before = state->presents;
+    dlg.SetTimer(1, 10, nullptr);
+    fw::headless::Advance(1000);
+    dlg.KillTimer(1);
+    EXPECT_EQ(drawn, 100);
+    EXPECT_LE(state->presents - before, c.most);
+    EXPECT_GE(state->presents - before, c.least);
+    fw::headless::Advance(100);
+    EXPECT_EQ(fw::headless::CountDifferences(backend.frame(dlg.m_hWnd->backendId), fw::headless::Snapshot(&dlg)), 0)
+        << "the last drawing was presented";
+    dlg.DestroyWindow();
+  }
+  backend.setPresentInterval(0);
+}
+
 // Each thread has its own backend, windows, timers and application main window.
 TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
   InstallTestResources();
