@@ -2,8 +2,8 @@
 // page's own requests, and all the server sent with the service worker's caching),
 // compressed as the static server (framework/web/serve.mjs) serves it, the time from
 // navigation to the first frame on a canvas, and the main thread's busy time while the game
-// waits and while it runs. Each visit has a fresh profile; the best of the runs is kept for
-// the time, since load only ever slows a run.
+// waits, while it runs and at x16 with the fitness chart shown over 30 s. Each visit has a
+// fresh profile; the best of the runs is kept for the time, since load only ever slows a run.
 //   node tools/measure_page.mjs --site build-web/site --modules build-web/node/node_modules [--runs 5]
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -24,6 +24,8 @@ const firstFrames = [];
 let transferred = 0;
 let busyIdle = 0;
 let busyRunning = 0;
+let busyFast = 0;
+let fastRate = 0;
 for (let run = 0; run < runs; run++) {
   const profile = mkdtempSync(join(tmpdir(), 'poterin-measure-'));
   const browser = await launchChromium({modules: args.modules || 'build-web/node/node_modules', profile});
@@ -60,6 +62,16 @@ for (let run = 0; run < runs; run++) {
       await page.mouse.click(p.x, p.y);
       await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, IDC_COUNT);
       busyRunning = await over(5);
+      // At x16 with the fitness chart shown: the busy share and the ticks a second over 30 s.
+      await page.evaluate(() => {
+        const chart = document.getElementById('show-chart');
+        if (chart.getAttribute('aria-pressed') !== 'true') chart.click();
+        window.poterinSpeed.set(16);
+      });
+      const tick0 = await page.evaluate(() => Module._poterin_tick());
+      const fastStart = Date.now();
+      busyFast = await over(30);
+      fastRate = ((await page.evaluate(() => Module._poterin_tick())) - tick0) / ((Date.now() - fastStart) / 1000);
     }
   } finally {
     await browser.close();
@@ -72,3 +84,5 @@ console.log(`first visit transfers ${(transferred / 1024).toFixed(0)} KiB (${tra
             `the server sent ${(served / 1024).toFixed(0)} KiB in all, the service worker's caching included`);
 console.log(`first frame ${firstFrames[0].toFixed(0)} ms after navigation (best of ${runs}; median ${firstFrames[Math.floor(runs / 2)].toFixed(0)} ms)`);
 console.log(`main thread busy ${(busyIdle * 100).toFixed(2)}% while the game waits, ${(busyRunning * 100).toFixed(2)}% while it runs`);
+console.log(`at x16 with the chart shown: main thread busy ${(busyFast * 100).toFixed(2)}% over 30 s, ` +
+            `${fastRate.toFixed(1)} ticks a second (x16 is 160)`);

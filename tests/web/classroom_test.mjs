@@ -11,6 +11,7 @@ import {join, resolve} from 'node:path';
 import {serve} from '../../framework/web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
 import {checks, commandLine, controlIds} from './page_checks.mjs';
+import {differences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
 
 const args = commandLine();
@@ -156,6 +157,141 @@ try {
   await clickControl(ids.IDC_START);
   await page.waitForFunction(() => window.poterinChart.rows() >= 1 && window.poterinChart.clearAt() < 0);
   check('a new game clears the chart', (await page.evaluate(() => window.poterinChart.rows())) <= 3);
+
+  // ---- a board entry keeps its replay; verified, watched, linked --------------------------------
+  const cdp = await page.createCDPSession();
+  await page.reload();
+  await ready();
+  const boardBefore = await page.evaluate(() => localStorage.getItem('poterin/seiseki.sco'));
+  await page.evaluate((s) => window.poterin.play(s), steps);
+  await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2);
+  await clickControl(ids.IDC_NAME);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime');
+  await cdp.send('Input.insertText', {text: 'クラス'});
+  await clickControl(ids.IDC_ENTER);
+  await page.waitForFunction(() => window.poterinRecordings.kept().length === 1);
+  const [keptName] = await page.evaluate(() => window.poterinRecordings.kept());
+  const keptText = await page.evaluate((n) => localStorage.getItem('poterin/seiseki-replays/' + n), keptName);
+  check('a board entry keeps its game\'s replay in browser storage, named as natively',
+        keptName === `${clearTick - 1}`.padStart(4, '0') + '-クラス.txt', keptName);
+  const keptDir = mkdtempSync(join(work, 'kept-'));
+  writeFileSync(join(keptDir, keptName), keptText);
+  const nativeVerify = (dir, name) => {
+    try {
+      return {line: execFileSync(lab, ['verify', name], {cwd: dir, encoding: 'utf8'}).trim(), status: 0};
+    } catch (err) {
+      return {line: String(err.stdout).trim(), status: err.status};
+    }
+  };
+  const keptNative = nativeVerify(keptDir, keptName);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.poterin.windows().length === 1);
+  const pageVerify = await page.evaluate((t, n) => window.poterinWatch.verify(t, n), keptText, keptName);
+  check('the page verifies the kept replay to the words of poterin-lab verify',
+        pageVerify.line === keptNative.line && pageVerify.status === 0 && keptNative.status === 0,
+        `page "${pageVerify.line}" (${pageVerify.status}), native "${keptNative.line}" (${keptNative.status})`);
+
+  // Watched over the game at x16: it ends on the native lab's last screen of that replay.
+  const endShot = (() => {
+    writeFileSync(join(keptDir, 'end.txt'), keptText.replace(/# end\n$/, '') + 'shot end.png\n');
+    execFileSync(lab, ['run', 'end.txt'], {cwd: keptDir, stdio: 'ignore'});
+    return readFileSync(join(keptDir, 'end.png'));
+  })();
+  await page.click('#speed button[data-speed="16"]');
+  await page.click('#show-recordings');
+  const watched = page.evaluate(() => window.poterinRecordings.check(
+    localStorage.getItem('poterin/seiseki-replays/' + window.poterinRecordings.kept()[0]), window.poterinRecordings.kept()[0], true));
+  await page.waitForFunction(() => window.poterinWatch.watching() && window.poterinWatch.windows().length > 0);
+  const sameAsNative = async (png) => {
+    const [viewer] = await page.evaluate(() => window.poterinWatch.windows());
+    return viewer ? differences(page, viewer.id, png, null, 'data-watch-window') : -1;
+  };
+  let differs = -2;
+  for (const t0 = Date.now(); Date.now() - t0 < TIMEOUT;) {
+    differs = await sameAsNative(endShot);
+    if (differs === 0) break;
+    const frames = await page.evaluate(() => window.poterinWatch.windows().reduce((n, w) => n + w.frames, 0));
+    await page.waitForFunction((n) => !window.poterinWatch.watching() ||
+                               window.poterinWatch.windows().reduce((m, w) => m + w.frames, 0) !== n, {polling: 50}, frames);
+  }
+  check('the replay watched over the game ends on the native last screen, pixel for pixel', differs === 0,
+        `${differs} pixels differ`);
+  await page.screenshot({path: join(work, 'watching.png')});
+  await page.keyboard.press('Escape');
+  await watched;
+  await page.waitForFunction(() => !window.poterinWatch.watching() && window.poterinWatch.windows().length === 0);
+  check('Esc ends watching; the game and its board are as they were',
+        (await page.evaluate(() => window.poterin.windows().length)) === 1 &&
+        (await page.evaluate(() => localStorage.getItem('poterin/seiseki.sco'))) !== boardBefore &&
+        (await page.evaluate(() => window.poterinRecordings.kept().length)) === 1);
+
+  // A link made from it opens in a fresh page and verifies to the same words.
+  const link = await page.evaluate((t) => window.poterinRecordings.link(t), keptText);
+  const fresh = await browser.newPage();
+  fresh.setDefaultTimeout(TIMEOUT);
+  await fresh.goto(link);
+  fresh.on('pageerror', (e) => console.log('fresh page error:', e.message));
+  await fresh.waitForFunction(() => window.poterinRecordings && /^link: /.test(window.poterinRecordings.line()))
+    .catch(async (e) => { throw new Error(`the link says "${await fresh.evaluate(() => window.poterinRecordings && window.poterinRecordings.line())}"`); });
+  const linkLine = await fresh.evaluate(() => window.poterinRecordings.line());
+  check('a link opens in a fresh page and verifies to the line of poterin-lab verify',
+        linkLine.replace(/^link: /, '') === keptNative.line.replace(`${keptName}: `, ''), linkLine);
+  await fresh.keyboard.press('Escape');
+  await fresh.waitForFunction(() => !window.poterinWatch.watching());
+  check('the opened link leaves the address without the recording', !(await fresh.url()).includes('#'));
+
+  // Links that are not what they should be: refused with their reason, the page unharmed.
+  const packed = link.slice(link.indexOf('#replay=') + 8);
+  const flip = packed.slice(0, 40) + (packed[40] === 'A' ? 'B' : 'A') + packed.slice(41);
+  const hostile = [
+    ['cut short', link.slice(0, link.length - 12), 'cut short or altered'],
+    ['altered', link.replace(packed, flip), 'cut short or altered'],
+    ['not base64', link + '!', 'altered'],
+    ['another origin', link.replace(/^http:\/\/[^/]+/, 'https://poterin.example'), 'another page'],
+    ['too long', link.split('#')[0] + '#replay=' + 'A'.repeat(40000), 'too long'],
+    ['no recording', link.split('#')[0] + '#other', 'no recording'],
+  ];
+  for (const [what, bad, reason] of hostile) {
+    const r = await fresh.evaluate((l) => window.poterinRecordings.open(l), bad);
+    check(`a link ${what} is refused with its reason`, r && r.refused && r.refused.includes(reason), JSON.stringify(r));
+  }
+  // A link whose recording holds a lab command is verified as refused, as natively; nothing runs.
+  const labOnly = 'clock 00:00:00\nstart\ntick 3\nshot /tmp/poterin-from-a-link.png\n';
+  const labOnlyLine = await fresh.evaluate(async (t) => {
+    await window.poterinRecordings.open(await window.poterinRecordings.link(t));
+    return window.poterinRecordings.line();
+  }, labOnly);
+  writeFileSync(join(keptDir, 'link'), labOnly);
+  const labOnlyNative = nativeVerify(keptDir, 'link');
+  check('a recording with a lab command is refused as poterin-lab verify refuses it',
+        labOnlyLine === labOnlyNative.line && labOnlyNative.status === 2, `page "${labOnlyLine}", native "${labOnlyNative.line}"`);
+  check('the page still runs after the hostile links', (await fresh.evaluate(() => window.poterin.windows().length)) === 1 &&
+        !(await fresh.evaluate(() => window.poterinWatch.watching())));
+  const tooLong = await fresh.evaluate((t) => window.poterinRecordings.link(t).then(() => 'made', (e) => e.message),
+                                       'clock 00:00:00\nstart\n' + Array.from({length: 30000}, (_, i) => `left ${(i * 7919) % 283} ${(i * i * 31) % 293}\ntick ${1 + (i * 13) % 7}\n`).join(''));
+  check('a game too long for a link is said so', tooLong.includes('too long for a link'), tooLong);
+
+  // A chosen file and a dropped one: verified with the native words.
+  writeFileSync(join(keptDir, 'fed.txt'), recorded);
+  const fedNativeVerify = nativeVerify(keptDir, 'fed.txt');
+  const [chooser] = await Promise.all([fresh.waitForFileChooser(),
+                                       fresh.evaluate(() => document.querySelector('#recordings input[type=file]').click())]);
+  await chooser.accept([join(keptDir, 'fed.txt')]);
+  await fresh.waitForFunction(() => /^fed\.txt: /.test(window.poterinRecordings.line()));
+  check('a chosen file verifies to the words of poterin-lab verify',
+        (await fresh.evaluate(() => window.poterinRecordings.line())) === fedNativeVerify.line,
+        `${await fresh.evaluate(() => window.poterinRecordings.line())} against ${fedNativeVerify.line}`);
+  await fresh.keyboard.press('Escape');
+  await fresh.waitForFunction(() => !window.poterinWatch.watching());
+  await fresh.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'dropped.txt', {type: 'text/plain'}));
+    document.getElementById('desktop').dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+  }, labOnly);
+  await fresh.waitForFunction(() => /^dropped\.txt: /.test(window.poterinRecordings.line()));
+  check('a dropped file is verified too', (await fresh.evaluate(() => window.poterinRecordings.line())) ===
+        labOnlyNative.line.replace(/^link: /, 'dropped.txt: '));
+  await fresh.close();
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
 } catch (err) {

@@ -1,12 +1,13 @@
 // Pixels of the page's canvases against the native lab's PNGs.
 // How many pixels of window id's canvas differ from png (a Buffer; -1 when the sizes differ),
-// leaving out those inside skip {x, y, w, h} in the canvas's pixels when given.
-export function differences(page, id, png, skip = null) {
-  return page.evaluate(async (id, png, skip) => {
+// leaving out those inside skip {x, y, w, h} in the canvas's pixels when given. A replay
+// viewer's windows are named by data-watch-window instead.
+export function differences(page, id, png, skip = null, attribute = 'data-window') {
+  return page.evaluate(async (id, png, skip, attribute) => {
     const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
                                            {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-    const c = document.querySelector(`canvas[data-window="${id}"]`);
+    const c = document.querySelector(`canvas[${attribute}="${id}"]`);
     if (bitmap.width !== c.width || bitmap.height !== c.height) return -1;
     const ref = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
     ref.drawImage(bitmap, 0, 0);
@@ -21,5 +22,5 @@ export function differences(page, id, png, skip = null) {
       if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
     }
     return n;
-  }, id, png.toString('base64'), skip);
+  }, id, png.toString('base64'), skip, attribute);
 }
