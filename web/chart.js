@@ -1,8 +1,8 @@
 // The live chart of the current game: how many of the ten creatures stand at each fitness,
 // 0 at the bottom to 8 at the top, as a stacked area in the colours their sprites have, with
 // the mean fitness as a line and the tick of the clear marked. A row comes a tick; the canvas
-// is drawn at most once a frame, a pixel column at a time, so the chart costs the same at x16
-// as at x1. Its rows download as the CSV of `poterin-lab run --fitness`.
+// is drawn a few times a second at most, a pixel column at a time, so the chart costs about
+// the same at x16 as at x1. Its rows download as the CSV of `poterin-lab run --fitness`.
 (function () {
   'use strict';
   var FITNESS = 9, CREATURES = 10;
@@ -66,6 +66,7 @@
 
   function draw() {
     dirty = false;
+    lastDrawn = performance.now();
     if (!readColours()) return;
     var w = canvas.width, h = canvas.height;
     var image = ctx.createImageData(w, h);
@@ -134,10 +135,14 @@
     return s;
   }
 
+  // At most four drawings a second: a column is a tick at first and many ticks soon after, so
+  // a faster chart would show nothing more and cost the game's ticks at x16.
+  var REDRAW_MS = 250;
+  var lastDrawn = 0;
   function later() {
     if (dirty) return;
     dirty = true;
-    requestAnimationFrame(draw);
+    setTimeout(function () { requestAnimationFrame(draw); }, Math.max(0, lastDrawn + REDRAW_MS - performance.now()));
   }
 
   Module.game.on('started', function () {

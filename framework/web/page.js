@@ -303,6 +303,30 @@ var Module = (function () {
     setTimeout(function () { if (seq === waitSeq) wake(); }, ms);
   }
 
+  var presenting = false;
+  function flushPresents() {
+    presenting = false;
+    for (var id in windows) {
+      var win = windows[id];
+      var p = win.pending;
+      if (!p) continue;
+      win.pending = null;
+      if (win.canvas.width !== p.w || win.canvas.height !== p.h) {
+        win.canvas.width = win.w = p.w;
+        win.canvas.height = win.h = p.h;
+        place(win);
+      }
+      // The framebuffer stays where it was; memory that grew since has a new buffer.
+      var rgba = p.rgba.byteLength ? p.rgba : new Uint8ClampedArray(Module.HEAPU8.buffer, p.offset, p.w * p.h * 4);
+      win.ctx.putImageData(new ImageData(rgba, p.w, p.h), 0, 0, 0, p.y0, p.w, p.y1 - p.y0);
+      win.frames = (win.frames || 0) + 1;
+      if (!firstFrameAt) {
+        firstFrameAt = performance.now();
+        if (Module.onFirstFrame) Module.onFirstFrame();
+      }
+    }
+  }
+
   // ---- what web_backend.cpp calls --------------------------------------------------------------
   var page = {
     create: function (id, w, h, x, y, title) {
@@ -361,19 +385,23 @@ var Module = (function () {
     dragArea: function (id, x, y, w, h) {
       if (windows[id]) windows[id].drag = [x, y, w, h];
     },
+    // The rows a window changed reach its canvas once a display frame: a clock running 16
+    // times as fast presents 160 times a second, and the screen shows 60 at most.
     present: function (id, rgba, w, h, y0, y1) {
       var win = windows[id];
       if (!win) return;
-      if (win.canvas.width !== w || win.canvas.height !== h) {
-        win.canvas.width = win.w = w;
-        win.canvas.height = win.h = h;
-        place(win);
+      var p = win.pending;
+      if (p && p.w === w && p.h === h) {
+        p.rgba = rgba;
+        p.offset = rgba.byteOffset;
+        p.y0 = Math.min(p.y0, y0);
+        p.y1 = Math.max(p.y1, y1);
+      } else {
+        win.pending = {rgba: rgba, offset: rgba.byteOffset, w: w, h: h, y0: y0, y1: y1};
       }
-      win.ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
-      win.frames = (win.frames || 0) + 1;
-      if (!firstFrameAt) {
-        firstFrameAt = performance.now();
-        if (Module.onFirstFrame) Module.onFirstFrame();
+      if (!presenting) {
+        presenting = true;
+        requestAnimationFrame(flushPresents);
       }
     },
     position: function (id) {
