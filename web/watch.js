@@ -101,6 +101,12 @@
       if (visible) w.z = ++zCounter;
       place(w);
     },
+    raise: function (id) {
+      var w = windows[id];
+      if (!w) return;
+      w.z = ++zCounter;
+      place(w);
+    },
     move: function (id, x, y) {
       var w = windows[id];
       if (!w) return;

@@ -42,6 +42,7 @@ try {
   const page = await browser.newPage();
   page.setDefaultTimeout(TIMEOUT);
   page.on('pageerror', (e) => console.log('page error:', e.message));
+  page.on('console', (m) => { if (process.env.POTERIN_KEEP) console.log('console:', m.text()); });
   const foreign = [];
   page.on('request', (r) => {
     if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) foreign.push(r.url());
@@ -201,7 +202,8 @@ try {
   await page.click('#show-recordings');
   const watched = page.evaluate(() => window.poterinRecordings.check(
     localStorage.getItem('poterin/seiseki-replays/' + window.poterinRecordings.kept()[0]), window.poterinRecordings.kept()[0], true));
-  await page.waitForFunction(() => window.poterinWatch.watching() && window.poterinWatch.windows().length > 0);
+  await page.waitForFunction(() => window.poterinWatch.watching() && window.poterinWatch.windows().length > 0)
+    .catch(async () => { throw new Error(`no replay plays: "${await page.evaluate(() => window.poterinRecordings.line())}"`); });
   const sameAsNative = async (png) => {
     const [viewer] = await page.evaluate(() => window.poterinWatch.windows());
     return viewer ? differences(page, viewer.id, png, null, 'data-watch-window') : -1;
