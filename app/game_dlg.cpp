@@ -3,6 +3,7 @@
 #include "app/game_dlg.h"
 
 #include "app/about_dlg.h"
+#include "sim/random.h"
 
 BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -17,6 +18,7 @@ ON_BN_CLICKED(IDC_SCORE, OnScore)
 END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* pParent) : CDialog(IDD, pParent) {
+  m_random = sim::ThreadState();
   m_clickX = 0;
   m_clickY = 0;
   m_countView = 0;

@@ -60,6 +60,8 @@ class CGameDlg : public CDialog {
   std::uint64_t m_panelSerial[kCreatures];
   int m_lampSlot[kCreatures];
   std::uint64_t m_lampSerial[kCreatures];
+  // The random source of the thread the dialog lives on, found once (sim/random.h).
+  std::uint32_t* m_random;
 
   // ---- world and genome (app/game_dlg.cpp: InitWorld; sim/world.cpp, sim/genome.cpp) ----
   void InitWorld();  // defined values before the first Start: every food slot free, kind 0

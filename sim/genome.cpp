@@ -21,7 +21,7 @@ constexpr Triple kTriples[kBearings] = {
 
 int CGameDlg::Rand10() {
   // The first k with r < 3277 (k + 1), which is r / 3277 over the whole range 0..32767.
-  return sim::rand() / 3277;
+  return sim::rand(m_random) / 3277;
 }
 
 int CGameDlg::Fitness(int creature) {

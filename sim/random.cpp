@@ -14,10 +14,8 @@ void srand(std::uint32_t seed) { state = seed; }
 
 std::uint32_t randState() { return state; }
 
-int rand() {
-  // Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
-  state = state * 214013u + 2531011u;
-  return static_cast<int>((state >> 16) & 0x7FFFu);
-}
+std::uint32_t* ThreadState() { return &state; }
+
+int rand() { return rand(&state); }
 
 }  // namespace sim
