@@ -219,6 +219,9 @@ class WebBackend final : public Backend {
 
   // Only the rows from the first that changed to the last that did go to the canvas; a frame
   // that changed nothing costs one comparison.
+  // A display frame of 60 Hz: the page shows no more, and a clock run faster presents less.
+  std::uint64_t presentInterval() override { return 16; }
+
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
     WebWindow* w = find(id);
     if (!w || !pixels || width <= 0 || height <= 0) return;
