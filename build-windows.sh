@@ -2,7 +2,8 @@
 # Builds poterin for 64-bit Windows on this Debian machine and packs the zip
 #   build-windows/poterin-VERSION-windows-x64.zip
 # with poterin.exe (no console), poterin-lab.exe (console), the font the game renders with
-# and its licence, the instructions page with its pictures, and the project's licence.
+# and its licence, the instructions page with its pictures, the game's README.txt (Japanese
+# and English) and the project's licence, both with Windows line ends.
 # Everything is linked statically. SDL2, FreeType, libpng and zlib are cross-built from
 # Debian's own source packages (apt-get source, through a private apt configuration with
 # deb-src lines), once: they stay in build-windows/deps/ for the next run.
@@ -161,8 +162,11 @@ awk '/^License: IPA-1$/ && blank { on = 1; next } on && /^$/ { exit } on { sub(/
 cp /usr/share/doc/fonts-ipafont-gothic/Readme_IPAfont00303.txt "$stage/"
 cp "$root/取り説.htm" "$stage/"
 cp "$root"/manual/*.png "$stage/manual/"
-# The project's licence, once it is in the tree.
-[[ -f $root/LICENSE ]] && cp "$root/LICENSE" "$stage/LICENSE.txt"
+# The project's licence, once it is in the tree, and the readme of the game, with the line
+# ends Notepad and every Windows tool expect.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+[[ -f $root/LICENSE ]] && crlf "$root/LICENSE" "$stage/LICENSE.txt"
+crlf "$root/install/windows/README.txt" "$stage/README.txt"
 # Names in UTF-8, so that 取り説.htm unpacks as itself.
 (cd "$out/zip" && LC_ALL=C.UTF-8 cmake -E tar cf "$out/$name.zip" --format=zip -- "$name")
 echo "$script_name: $out/$name.zip"

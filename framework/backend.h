@@ -67,6 +67,9 @@ class Backend {
   // Brings a shown window to the front, with the windows it owns above it, and gives it the
   // keyboard.
   virtual void raiseWindow(WindowId id) = 0;
+  // Shows the wait cursor over every window, or the normal one again: the program is busy
+  // and answers no input for a while (a save waiting for another program's lock).
+  virtual void setWaitCursor(bool on) = 0;
   virtual void showWindow(WindowId id, bool visible) = 0;
   // The window moved (caption drag is done by the backend itself and reported as a move).
   virtual void moveWindow(WindowId id, int screenX, int screenY) = 0;

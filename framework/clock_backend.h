@@ -37,6 +37,7 @@ class ClockBackend : public Backend {
   void destroyWindow(WindowId id) override { m_inner.destroyWindow(id); }
   void setOwner(WindowId id, WindowId owner, OwnedRole role) override { m_inner.setOwner(id, owner, role); }
   void raiseWindow(WindowId id) override { m_inner.raiseWindow(id); }
+  void setWaitCursor(bool on) override { m_inner.setWaitCursor(on); }
   void showWindow(WindowId id, bool visible) override { m_inner.showWindow(id, visible); }
   void moveWindow(WindowId id, int screenX, int screenY) override { m_inner.moveWindow(id, screenX, screenY); }
   void setTitle(WindowId id, const std::string& title) override { m_inner.setTitle(id, title); }

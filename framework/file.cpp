@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/backend.h"
 #include "framework/platform/platform.h"
 
 // ---- the file layer -------------------------------------------------------------------------
@@ -32,12 +33,40 @@ int FileSystem::rename(const char* from, const char* to) { return platform::Rena
 int FileSystem::unlink(const char* path) { return platform::Remove(path); }
 int FileSystem::ftruncate(int fd, long length) { return platform::Truncate(fd, length); }
 
+namespace {
+// A wait longer than this shows the wait cursor, so that a window that cannot answer
+// meanwhile does not look hung.
+constexpr auto kWaitCursorAfter = std::chrono::milliseconds(500);
+
+// The wait cursor while it lives, once shown.
+class WaitCursor {
+ public:
+  void show() {
+    if (m_on) return;
+    m_backend = CurrentBackend();
+    if (m_backend) m_backend->setWaitCursor(true);
+    m_on = true;
+  }
+  ~WaitCursor() {
+    if (m_on && m_backend && m_backend == CurrentBackend()) m_backend->setWaitCursor(false);
+  }
+
+ private:
+  Backend* m_backend = nullptr;
+  bool m_on = false;
+};
+}  // namespace
+
 int FileSystem::lock(int fd, int waitMs) {
   // Tries again and again rather than blocking, so that the wait has an end.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  const auto start = std::chrono::steady_clock::now();
+  const auto giveUp = start + std::chrono::milliseconds(waitMs);
   auto pause = std::chrono::milliseconds(1);
+  WaitCursor cursor;
   while (platform::TryLockExclusive(fd) != 0) {
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    if (errno != EWOULDBLOCK || now >= giveUp) return -1;
+    if (now - start >= kWaitCursorAfter) cursor.show();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
@@ -74,7 +103,8 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter) { return errorReporter.ex
 }  // namespace fw
 
 int CException::ReportError(UINT nType) const {
-  const CString text = GetErrorMessage();
+  const CString details = Details();
+  const CString text = details.IsEmpty() ? GetErrorMessage() : GetErrorMessage() + "\n\n" + details;
   if (const fw::ErrorReporter report = fw::errorReporter.load()) return report(text, nType);
   std::fprintf(stderr, "%s\n", static_cast<LPCTSTR>(text));
   return IDOK;
@@ -143,6 +173,62 @@ CString CFileException::GetErrorMessage() const {
       return m_cause == hardIO ? f + " で入出力エラーが発生しました。"
                                : f + " へのアクセス中に予期しないエラーが発生しました。";
   }
+}
+
+namespace {
+
+// Why a call failed, in words a player can act on, from the system's error number.
+const char* Reason(int osError, int operation) {
+  if (osError != 0 && fw::platform::IsQuotaExceeded(osError)) return "ディスクの使用量の割り当てを使い切りました。";
+  switch (osError) {
+    case 0: return nullptr;
+    case EACCES:
+    case EPERM:
+      return operation == CFileException::opRead ? "ファイルを読む権限がありません。"
+                                                 : "フォルダーかファイルが書き込み禁止か、書き込む権限がありません。";
+    case EROFS: return "ディスクが書き込み禁止です。";
+    case EISDIR: return "同じ名前のフォルダーがあります。";
+    case ENOENT: return "ファイルかフォルダーがありません。";
+    case ENOTDIR: return "パスの途中にフォルダーでないものがあります。";
+    case ENAMETOOLONG: return "パスが長すぎます。";
+    case ELOOP: return "シンボリック リンクがたどりきれません。";
+    case EXDEV: return "別のディスクへは移せません。";
+    case ENOSPC: return "ディスクに空きがありません。";
+    case EFBIG: return "ファイルが大きすぎます。";
+    case EIO: return "ディスクか装置が読み書きに失敗しました。";
+    case ETXTBSY:
+    case EBUSY: return "ほかのプログラムが使っています。";
+    case EAGAIN:
+    case EDEADLK:
+    case ENOLCK: return "ほかのプログラムがロックしたまま離しません。";
+    case ENXIO:
+    case ENODEV: return "ファイルではなく装置です。";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎます。";
+    case EEXIST: return "同じ名前のものがすでにあります。";
+    case EINVAL: return "名前に使えない文字があります。";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+CString CFileException::Details() const {
+  std::string details;
+  // Where the message itself says why, the reason would only say it again.
+  const bool saysWhy = m_cause == diskFull || m_cause == tooManyOpenFiles || m_cause == sharingViolation ||
+                       m_cause == lockViolation || m_cause == fileNotFound;
+  const char* why = saysWhy ? nullptr : Reason(m_lOsError, m_operation);
+  if (why) {
+    details += std::string("理由: ") + why;
+  } else if (!saysWhy && m_lOsError != 0) {
+    details += "理由: システムのエラー " + std::to_string(m_lOsError) + " です。";
+  }
+  if (!m_strFileName.IsEmpty()) {
+    const std::string folder = fw::platform::AbsoluteFolderOf(m_strFileName);
+    if (!folder.empty()) details += (details.empty() ? "" : "\n") + std::string("場所: ") + folder;
+  }
+  return details.c_str();
 }
 
 // ---- CFile ----------------------------------------------------------------------------------

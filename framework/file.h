@@ -14,9 +14,11 @@
 class CException {
  public:
   virtual ~CException() = default;
-  // Shows the standard message box for this exception.
+  // Shows the standard message box for this exception: the message, and under it the details.
   virtual int ReportError(UINT nType = MB_OK | MB_ICONEXCLAMATION) const;
   virtual CString GetErrorMessage() const;
+  // More of what the player should know, in lines; "" for none.
+  virtual CString Details() const { return CString(); }
 };
 
 class CFileException : public CException {
@@ -27,6 +29,9 @@ class CFileException : public CException {
   CFileException(int cause, int osError, CString fileName)
       : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
   CString GetErrorMessage() const override;
+  // Why in words and the folder of the file ("理由: ...", "場所: ..."), each line only when
+  // known: the message box says them under the message.
+  CString Details() const override;
   // The cause that an errno value stands for (genericException when none fits).
   static int OsErrorToCause(int osError);
   // What was under way, so that the message can say reading or writing.

@@ -6,6 +6,8 @@
 #include "lab/cli.h"
 
 int main(int argc, char** argv) {
+  // Japanese help and names readable on a Windows console; redirected output unchanged.
+  fw::platform::ConsoleText();
   // The arguments as UTF-8 whatever the system gives (on Windows, its ANSI code page).
   std::vector<std::string> args = fw::platform::Arguments(argc, argv);
   std::vector<char*> utf8;

@@ -48,6 +48,10 @@ class Viewer : public fw::headless::HeadlessBackend {
     HeadlessBackend::raiseWindow(id);
     if (auto* s = find(id)) m_screen.raiseWindow(s->id);
   }
+  void setWaitCursor(bool on) override {
+    HeadlessBackend::setWaitCursor(on);
+    m_screen.setWaitCursor(on);
+  }
   void showWindow(fw::WindowId id, bool visible) override {
     HeadlessBackend::showWindow(id, visible);
     if (auto* s = find(id)) m_screen.showWindow(s->id, visible);

@@ -107,6 +107,7 @@
       w.z = ++zCounter;
       place(w);
     },
+    waitCursor: function () {},  // the viewer saves nothing, so it never waits for a lock
     move: function (id, x, y) {
       var w = windows[id];
       if (!w) return;

@@ -9,6 +9,7 @@
 // then a quit request. There is no wall clock anywhere.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -80,6 +81,9 @@ class HeadlessBackend : public Backend {
   void destroyWindow(WindowId id) override;
   void setOwner(WindowId id, WindowId owner, OwnedRole role) override;
   void raiseWindow(WindowId id) override;
+  void setWaitCursor(bool on) override { m_waitCursor = on; }
+  // Whether the wait cursor shows now (read from any thread: a test watches a wait with it).
+  bool waitCursor() const { return m_waitCursor; }
   void showWindow(WindowId id, bool visible) override;
   void moveWindow(WindowId id, int screenX, int screenY) override;
   void setTitle(WindowId id, const std::string& title) override;
@@ -119,6 +123,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t m_polled = 0;  // events handed to the framework so far
   int m_fallbackEnds = 0;
   WindowId m_dragging = 0;
+  std::atomic<bool> m_waitCursor{false};
   CPoint m_dragGrab;
 };
 

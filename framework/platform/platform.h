@@ -77,12 +77,19 @@ void CopyPermissions(const char* from, const char* to);
 std::string CreateTempFolder(const std::string& prefix);
 // Whether an errno value means the user's disk quota is used up.
 bool IsQuotaExceeded(int osError);
+// The folder a file of this name is (or would be) in, as an absolute path the way the system
+// writes it, for telling a player where it is; "" when it cannot be told.
+std::string AbsoluteFolderOf(const char* name);
 
 // ---- stdio ----------------------------------------------------------------------------------
 // std::fopen for a UTF-8 path.
 std::FILE* OpenStream(const char* path, const char* mode);
 // Whether the stream is a terminal (progress lines are for people, not for logs).
 bool IsTerminal(std::FILE* stream);
+// Makes the text a program writes to stdout and stderr (UTF-8) readable where that stream is
+// a console that takes another code page (Windows); a file or a pipe still gets the bytes as
+// they are. Called first thing in main; does nothing where terminals take UTF-8.
+void ConsoleText();
 
 // ---- fonts ----------------------------------------------------------------------------------
 struct FontFile {

@@ -46,6 +46,7 @@ struct SdlState {
   std::map<Uint32, WindowId> bySdlId;
   WindowId nextId = 1;
   WindowId focusJustGained = 0;  // the window whose focus gain was the last event but window events
+  SDL_Cursor* waitCursor = nullptr;
 };
 
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
@@ -287,6 +288,7 @@ class SdlBackend final : public Backend {
 
   ~SdlBackend() override {
     for (auto& [id, w] : s_.windows) Release(*w);
+    if (s_.waitCursor) SDL_FreeCursor(s_.waitCursor);
     LeaveWindowSystem();
     SDL_Quit();
   }
@@ -327,6 +329,12 @@ class SdlBackend final : public Backend {
 
   void raiseWindow(WindowId id) override {
     if (SdlWindow* w = Find(id)) SDL_RaiseWindow(w->window);
+  }
+
+  // SDL's system cursor; it reaches the window system at once, events or not.
+  void setWaitCursor(bool on) override {
+    if (on && !s_.waitCursor) s_.waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    SDL_SetCursor(on && s_.waitCursor ? s_.waitCursor : SDL_GetDefaultCursor());
   }
 
   void showWindow(WindowId id, bool visible) override {

@@ -354,6 +354,7 @@ var Module = (function () {
       if (visible) w.z = ++zCounter;
       place(w);
     },
+    waitCursor: function (on) { desktop.style.cursor = on ? 'wait' : ''; },
     raise: function (id) {
       var w = windows[id];
       if (!w) return;

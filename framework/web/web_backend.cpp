@@ -49,6 +49,7 @@ EM_JS(void, JsCreate, (int id, int w, int h, int x, int y, const char* title),
 EM_JS(void, JsDestroy, (int id), { Module.page.destroy(id); });
 EM_JS(void, JsShow, (int id, int visible), { Module.page.show(id, visible != 0); });
 EM_JS(void, JsRaise, (int id), { Module.page.raise(id); });
+EM_JS(void, JsWaitCursor, (int on), { Module.page.waitCursor(on !== 0); });
 EM_JS(void, JsMove, (int id, int x, int y), { Module.page.move(id, x, y); });
 EM_JS(void, JsTitle, (int id, const char* title), { Module.page.title(id, UTF8ToString(title)); });
 EM_JS(void, JsIcon, (int id, const void* rgba, int w, int h),
@@ -135,6 +136,8 @@ class WebBackend final : public Backend {
   void raiseWindow(WindowId id) override {
     if (WebWindow* w = find(id); w && w->visible) toFront(id);
   }
+
+  void setWaitCursor(bool on) override { JsWaitCursor(on ? 1 : 0); }
 
   void moveWindow(WindowId id, int screenX, int screenY) override {
     if (find(id)) JsMove(id, screenX, screenY);

@@ -14,6 +14,7 @@ class ClockOnlyBackend : public fw::Backend {
   void destroyWindow(fw::WindowId) override {}
   void setOwner(fw::WindowId, fw::WindowId, fw::OwnedRole) override {}
   void raiseWindow(fw::WindowId) override {}
+  void setWaitCursor(bool) override {}
   void showWindow(fw::WindowId, bool) override {}
   void moveWindow(fw::WindowId, int, int) override {}
   void setTitle(fw::WindowId, const std::string&) override {}

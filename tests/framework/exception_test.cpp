@@ -69,7 +69,9 @@ TEST(ErrorReporter, IsTheMessageBoxUnlessReplacedAndStderrWithoutOne) {
   });
   EXPECT_EQ(before, &AfxMessageBox);
   const CFileException e(CFileException::diskFull, 28, "board.dat");
-  const std::string message(e.GetErrorMessage());
+  // The message box and stderr say the message, a blank line, then where the file is.
+  const std::string message = std::string(e.GetErrorMessage()) + "\n\n" + std::string(e.Details());
+  EXPECT_EQ(std::string(e.Details()).rfind("場所: /", 0), 0u) << e.Details();
   EXPECT_EQ(e.ReportError(MB_OK | MB_ICONEXCLAMATION), IDCANCEL);
   fw::SetErrorReporter(nullptr);
   testing::internal::CaptureStderr();

@@ -16,8 +16,10 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/file.h"
+#include "framework/headless/headless_backend.h"
 #include "support/bounded_wait.h"
 #include "support/temp_dir.h"
 
@@ -267,6 +269,41 @@ TEST(CFileException, EveryCauseHasItsOwnMessage) {
   }
 }
 
+// Under the message: why in words, unless the message says it already, then the file's
+// folder as an absolute path; a cause without a system error has no reason line.
+TEST(CFileException, DetailsSayWhyInWordsAndWhereTheFolderIs) {
+  char* here = ::getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  const std::string cwd = here;
+  std::free(here);
+  struct Case {
+    int cause;
+    int osError;
+    int operation;
+    const char* name;
+    std::string details;
+  };
+  const std::vector<Case> cases = {
+      {CFileException::accessDenied, EACCES, CFileException::opOpen, "seiseki.sco",
+       "理由: フォルダーかファイルが書き込み禁止か、書き込む権限がありません。\n場所: " + cwd},
+      {CFileException::accessDenied, EACCES, CFileException::opRead, "seiseki.sco",
+       "理由: ファイルを読む権限がありません。\n場所: " + cwd},
+      {CFileException::accessDenied, EROFS, CFileException::opWrite, "/media/cd/seiseki.sco",
+       "理由: ディスクが書き込み禁止です。\n場所: /media/cd"},
+      {CFileException::accessDenied, EISDIR, CFileException::opOpen, "games/seiseki.sco",
+       "理由: 同じ名前のフォルダーがあります。\n場所: " + cwd + "/games"},
+      {CFileException::diskFull, ENOSPC, CFileException::opWrite, "seiseki.sco", "場所: " + cwd},
+      {CFileException::genericException, 9999, CFileException::opOther, "seiseki.sco",
+       "理由: システムのエラー 9999 です。\n場所: " + cwd},
+      {CFileException::endOfFile, 0, CFileException::opRead, "", ""},
+  };
+  for (const Case& c : cases) {
+    CFileException e(c.cause, c.osError, c.name);
+    e.m_operation = c.operation;
+    EXPECT_EQ(std::string(e.Details()), c.details) << c.name << " errno " << c.osError;
+  }
+}
+
 TEST(CFileException, MapsErrnoToCause) {
   const std::vector<std::pair<int, int>> rows = {
       {ENOENT, CFileException::fileNotFound}, {EACCES, CFileException::accessDenied},
@@ -318,6 +355,43 @@ TEST_F(CFileTest, ALockWaitsForItsHolderAndThenGivesUp) {
   EXPECT_TRUE(released.load()) << "the waiter got the lock while its holder had it";
   release.join("closing the holder");
   ::close(waiter);
+}
+
+// A wait for a lock longer than half a second shows the wait cursor until it ends; a lock
+// that is free at once never shows it, and neither does a short wait.
+TEST_F(CFileTest, AWaitForALockShowsTheWaitCursorAfterHalfASecond) {
+  WriteAll("board.lock", "");
+  fw::FileSystem real;
+  fw::headless::HeadlessBackend backend;
+  fw::Backend* before = fw::CurrentBackend();
+  fw::SetBackend(&backend);
+  const int holder = ::open("board.lock", O_RDONLY | O_CLOEXEC);
+  const int waiter = ::open("board.lock", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_GE(waiter, 0);
+  ASSERT_EQ(real.lock(holder, 0), 0);
+  EXPECT_FALSE(backend.waitCursor());
+  EXPECT_EQ(real.lock(waiter, 100), -1);
+  EXPECT_FALSE(backend.waitCursor()) << "a wait of 0.1 s left the wait cursor";
+  // The holder lets go once the waiter shows the cursor, not sooner.
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<bool> cursorSeen{false};
+  std::atomic<long long> seenAfterMs{0};
+  bounded::Thread release([&] {
+    while (!backend.waitCursor() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    cursorSeen = backend.waitCursor();
+    seenAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ::close(holder);
+  });
+  EXPECT_EQ(real.lock(waiter, 30000), 0);
+  release.join("closing the holder");
+  EXPECT_TRUE(cursorSeen.load()) << "no wait cursor during a wait of " << seenAfterMs.load() << " ms";
+  EXPECT_GE(seenAfterMs.load(), 500) << "the wait cursor came before half a second";
+  EXPECT_FALSE(backend.waitCursor()) << "the wait cursor stayed after the lock was had";
+  ::close(waiter);
+  fw::SetBackend(before);
 }
 
 class ReplaceFileTest : public CFileTest {};

@@ -20,12 +20,16 @@ inline void Key(fw::headless::HeadlessBackend& b, UINT vk) {
   b.pushEvent(e);
 }
 
-// When a message box is in front: its text is kept in *seen and Enter is queued for it, as a
-// player reads and dismisses it; true then.
-inline bool DismissMessageBox(fw::headless::HeadlessBackend& b, std::vector<std::string>* seen) {
+// When a message box is in front: its first line (what failed; the details under it depend
+// on the machine) is kept in *seen and Enter is queued for it, as a player reads and
+// dismisses it; true then. With details, the rest of its text goes to *detailsSeen.
+inline bool DismissMessageBox(fw::headless::HeadlessBackend& b, std::vector<std::string>* seen,
+                              std::vector<std::string>* detailsSeen = nullptr) {
   CWnd* active = fw::headless::ActiveWindow();
   if (!active || !fw::headless::IsMessageBox(active)) return false;
-  seen->push_back(fw::headless::MessageBoxText(active));
+  const std::string text = fw::headless::MessageBoxText(active);
+  seen->push_back(text.substr(0, text.find('\n')));
+  if (detailsSeen) detailsSeen->push_back(text.find('\n') == std::string::npos ? "" : text.substr(text.find('\n') + 1));
   Key(b, VK_RETURN);
   return true;
 }

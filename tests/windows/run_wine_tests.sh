@@ -12,7 +12,8 @@
 #     first frame pixel for pixel, Start makes the count advance, a click in the field feeds,
 #     and 終了 ends it with status 0; without its font it says why in a message box; under
 #     a window manager its modal windows stay above their owners (owned_windows.sh);
-#  4. --speed 20 and 100: ticks a second under Wine against native, measured in the same run.
+#  4. the lab's Japanese on a console, and its bytes unchanged when redirected;
+#  5. --speed 20 and 100: ticks a second under Wine against native, measured in the same run.
 # Wine runs in a prefix of its own in the Windows build folder, made once (its first start is
 # slow), and quiet (WINEDEBUG=-all). Every wait is for a condition, with a generous limit.
 # Usage: run_wine_tests.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
@@ -166,6 +167,16 @@ for f in poterin.exe poterin-lab.exe ipagp.ttf IPA_Font_License_Agreement_v1.0.t
 done
 [[ ! -f $root/LICENSE || -f $unpacked/LICENSE.txt ]] || fail "the zip has no LICENSE.txt"
 ls "$unpacked" | grep -qi '\.dll$' && fail "the zip holds a DLL"
+# The game's readme and the licence end every line as Windows does; the readme says, in
+# Japanese and in English, how to start the game, where the board is, and that nothing installs.
+for f in README.txt LICENSE.txt; do
+  [[ -s $unpacked/$f ]] || fail "the zip has no $f"
+  ! grep -qv $'\r$' "$unpacked/$f" || fail "$f has a line without a CRLF end"
+done
+for words in "poterin.exe をダブルクリック" "インストールは要りません" "seiseki.sco" \
+             "double-click" "poterin.exe" "Nothing needs installing" "seiseki.sco in the folder of poterin.exe"; do
+  grep -qF -- "$words" "$unpacked/README.txt" || fail "README.txt does not say '$words'"
+done
 play "$unpacked/poterin-lab.exe" "$tmp/fromzip" "$root/tests/lab/scripts/full_game.txt" --trace trace.jsonl --shot 100:t100.png
 same_files "$tmp/lab/full_game/native/trace.jsonl" "$tmp/fromzip/trace.jsonl" "the unpacked zip"
 same_files "$tmp/lab/full_game/native/t100.png" "$tmp/fromzip/t100.png" "the unpacked zip"
@@ -300,7 +311,30 @@ game_pid=""
 grep -q "no Japanese font found" "$tmp/game.log" || fail "poterin.exe without its font gave no reason on standard error"
 pass "without its font, poterin.exe says so in a message box and ends with status 1"
 
-# ---- 4. --speed: ticks a second under Wine against native, in the same run -------------------
+# ---- 4. the lab's text on a console ---------------------------------------------------------------
+# Under a terminal (script gives it one) Wine makes the lab's stdout a console: its --help,
+# Japanese included, reads as the native one does, line for line (Wine's console draws spaces
+# as cursor moves, so lines are compared without them). Redirected, the bytes are the native
+# ones exactly.
+LANG=C.UTF-8 script -qfec "wine $windows/poterin-lab.exe --help" /dev/null >"$tmp/console.raw" 2>&1 </dev/null ||
+  fail "poterin-lab.exe --help on a console failed"
+sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b\][^\x07]*\x07//g; s/[[:space:]]//g' "$tmp/console.raw" >"$tmp/console.txt"
+"$native/poterin-lab" --help >"$tmp/help.native"
+japanese=0
+while IFS= read -r line; do
+  LC_ALL=C grep -q '[^ -~]' <<<"$line" || continue
+  japanese=$((japanese + 1))
+  squeezed=${line//[[:space:]]/}
+  grep -qF -- "$squeezed" "$tmp/console.txt" || fail "the console shows no line '$line' of --help (see $tmp/console.raw)"
+done <"$tmp/help.native"
+((japanese > 0)) || fail "the native --help has no Japanese line to compare"
+# (The usage line names the program as it was started, a path of each system.)
+wine "$windows/poterin-lab.exe" --help 2>/dev/null | grep -v '^Usage: ' >"$tmp/help.windows"
+grep -v '^Usage: ' "$tmp/help.native" >"$tmp/help.native.rest"
+same_files "$tmp/help.native.rest" "$tmp/help.windows" "--help redirected"
+pass "the lab's Japanese reads on a console; redirected it is the native bytes"
+
+# ---- 5. --speed: ticks a second under Wine against native, in the same run -------------------
 # rate PROGRAM SPEED: the ticks a second of a game started with --speed SPEED, over the time
 # its recording takes to count SPEED x 20 more ticks (two seconds when it keeps up).
 rate() {

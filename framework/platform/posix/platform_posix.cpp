@@ -105,6 +105,19 @@ std::string CreateTempFolder(const std::string& prefix) {
 
 bool IsQuotaExceeded(int osError) { return osError == EDQUOT; }
 
+std::string AbsoluteFolderOf(const char* name) {
+  std::string path = name ? name : "";
+  const std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (folder[0] != '/') {
+    char* here = ::getcwd(nullptr, 0);
+    if (!here) return {};
+    folder = std::string(here) + (folder == "." ? "" : "/" + folder);
+    std::free(here);
+  }
+  return folder;
+}
+
 // ---- stdio ----------------------------------------------------------------------------------
 std::FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
 // Under Emscripten, IsTerminal, RunProgram and FindProgram are node's (framework/web/
@@ -113,6 +126,9 @@ std::FILE* OpenStream(const char* path, const char* mode) { return std::fopen(pa
 #if !defined(__EMSCRIPTEN__)
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 #endif
+
+// Terminals here take the bytes of the user's locale, UTF-8 on any system of today.
+void ConsoleText() {}
 
 // ---- the process ----------------------------------------------------------------------------
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 namespace fw::platform {
 
@@ -266,9 +267,134 @@ std::string CreateTempFolder(const std::string& prefix) {
 
 bool IsQuotaExceeded(int /*osError*/) { return false; }  // comes as ENOSPC here
 
+std::string AbsoluteFolderOf(const char* name) {
+  const std::wstring wide = Wide(name ? name : "");
+  wchar_t* part = nullptr;
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], &part);
+  if (got == 0 || got >= n) return {};
+  full.resize(got);
+  if (part) full.resize(static_cast<std::size_t>(part - full.data()));
+  // The folder without its last separator, unless it is a drive's root (C:\).
+  if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return Utf8(full.c_str());
+}
+
 // ---- stdio ----------------------------------------------------------------------------------
 std::FILE* OpenStream(const char* path, const char* mode) { return _wfopen(Wide(path).c_str(), Wide(mode).c_str()); }
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+// ---- text on a console ------------------------------------------------------------------------
+// A console takes bytes in its own code page (437, 932...), and writes of UTF-8 split into
+// pieces garble even at 65001; only its wide-character call shows every character. So a
+// stream that is a console is turned into a pipe whose other end a thread reads, decoding
+// the UTF-8 and handing whole characters to WriteConsoleW. Everything the program writes
+// (stdio, iostreams, the C library's own messages) goes through the one file descriptor, and
+// a stream that is a file or a pipe is left alone, its bytes as they are.
+namespace {
+
+struct ConsoleRelay {
+  int fd = -1;                  // 1 or 2
+  HANDLE console = nullptr;     // where the stream went before
+  int readEnd = -1;
+  std::thread reader;
+};
+
+ConsoleRelay relays[2];
+
+// The length of the longest prefix of bytes that ends with a whole UTF-8 character; a
+// broken sequence counts as whole (it shows as a replacement character).
+std::size_t WholeCharacters(const std::string& bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    const unsigned char c = static_cast<unsigned char>(bytes[n - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
+void Relay(ConsoleRelay* r) {
+  std::string pending;
+  char chunk[4096];
+  for (;;) {
+    const int got = _read(r->readEnd, chunk, sizeof chunk);
+    if (got > 0) pending.append(chunk, static_cast<std::size_t>(got));
+    const std::size_t whole = got > 0 ? WholeCharacters(pending) : pending.size();
+    if (whole > 0) {
+      const int n = MultiByteToWideChar(CP_UTF8, 0, pending.data(), static_cast<int>(whole), nullptr, 0);
+      std::wstring text(static_cast<std::size_t>(n), L'\0');
+      MultiByteToWideChar(CP_UTF8, 0, pending.data(), static_cast<int>(whole), &text[0], n);
+      DWORD written = 0;
+      WriteConsoleW(r->console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      pending.erase(0, whole);
+    }
+    if (got <= 0) break;
+  }
+  _close(r->readEnd);
+}
+
+// At the end: what the streams hold goes out, the pipes close, and the readers finish.
+void EndRelays() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (ConsoleRelay& r : relays) {
+    if (r.fd < 0) continue;
+    _close(r.fd);
+    if (r.reader.joinable()) r.reader.join();
+    r.fd = -1;
+  }
+}
+
+bool Relayed(int fd) {
+  for (const ConsoleRelay& r : relays) {
+    if (r.fd == fd && fd >= 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ConsoleText() {
+  bool any = false;
+  for (int i = 0; i < 2; ++i) {
+    const int fd = i + 1;
+    ConsoleRelay& r = relays[i];
+    DWORD mode = 0;
+    HANDLE handle = HandleOf(fd);
+    if (r.fd >= 0 || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) continue;
+    HANDLE console = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &console, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      continue;
+    }
+    int ends[2];
+    if (_pipe(ends, 65536, _O_BINARY | _O_NOINHERIT) != 0) {
+      CloseHandle(console);
+      continue;
+    }
+    std::fflush(fd == 1 ? stdout : stderr);
+    if (_dup2(ends[1], fd) != 0) {
+      _close(ends[0]);
+      _close(ends[1]);
+      CloseHandle(console);
+      continue;
+    }
+    _close(ends[1]);
+    r.fd = fd;
+    r.console = console;
+    r.readEnd = ends[0];
+    r.reader = std::thread(Relay, &r);
+    any = true;
+  }
+  if (any) std::atexit(EndRelays);
+}
+
+// A stream relayed to its console is a terminal still.
+bool IsTerminal(std::FILE* stream) {
+  const int fd = _fileno(stream);
+  return Relayed(fd) || _isatty(fd) != 0;
+}
 
 // ---- the process ----------------------------------------------------------------------------
 std::vector<std::string> Arguments(int argc, char** argv) {
