@@ -72,6 +72,18 @@ const windows = (page) => page.evaluate(() => window.poterin.windows());
 const waitWindows = (page, n) => page.waitForFunction((n) => window.poterin && window.poterin.windows().length === n &&
                                                       window.poterin.windows().every((w) => w.frames > 0), POLL, n);
 const controlPoint = (page, id) => page.evaluate((id) => window.poterin.controlPoint(id), id);
+// The windows whose caption is not inside a viewport of size {width, height}, once the page
+// has laid itself out again: the size shows at once, the page's resize handler runs at the
+// next rendering step, so this waits (up to 10 s) for every caption to be inside.
+function captionsOutside(page, size) {
+  const outside = (size) => window.poterin.windows().filter((w) => {
+    const css = w.rect.width / w.w;
+    const left = w.rect.left + w.drag[0] * css, top = w.rect.top + w.drag[1] * css;
+    return left < 0 || top < 0 || left + 32 * css > size.width || top + w.drag[3] * css > size.height;
+  }).map((w) => w.rect);
+  return page.waitForFunction(`(${outside})(${JSON.stringify(size)}).length === 0`, {timeout: 10000})
+      .then(() => [], () => page.evaluate(`(${outside})(${JSON.stringify(size)})`));
+}
 const stored = (page) => page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco'));
 
 // The main window as the screen shows it, each logical pixel read back at its centre from a
@@ -306,13 +318,9 @@ try {
     for (const size of [{width: 700, height: 560}, {width: 420, height: 380}, {width: 1400, height: 900}]) {
       await page.setViewport({...size, deviceScaleFactor: 1});
       await page.waitForFunction((w) => document.documentElement.clientWidth === w, {}, size.width);
-      const outside = (await windows(page)).filter((w) => {
-        const css = w.rect.width / w.w;
-        const left = w.rect.left + w.drag[0] * css, top = w.rect.top + w.drag[1] * css;
-        return left < 0 || top < 0 || left + 32 * css > size.width || top + w.drag[3] * css > size.height;
-      });
+      const outside = await captionsOutside(page, size);
       check(`a window of ${size.width} × ${size.height} keeps every caption inside`, outside.length === 0,
-            JSON.stringify(outside.map((w) => w.rect)));
+            JSON.stringify(outside));
     }
     await page.close();
   }
@@ -337,14 +345,27 @@ try {
       check('a tap drops plain food where it lands', await colourShows(page, empty[0], '128,0,0'),
             JSON.stringify(await coloursAt(page, empty[0])));
 
+      // The ring's states as they change, each seen at once (a test that looked only after the
+      // press could, on a busy machine, find the ring already full).
+      await page.evaluate(() => {
+        window.ringStates = [];
+        new MutationObserver((changes) => {
+          for (const c of changes) {
+            const ring = c.type === 'attributes' ? c.target : [...c.addedNodes].find((n) => n.className === 'press-ring');
+            if (ring && ring.dataset.state !== window.ringStates[window.ringStates.length - 1]) {
+              window.ringStates.push(ring.dataset.state);
+            }
+          }
+        }).observe(document.body, {childList: true, subtree: true, attributes: true, attributeFilter: ['data-state']});
+      });
       await touch(cdp, 'touchStart', empty[1]);
       await page.waitForFunction(() => document.querySelector('.press-ring') !== null);
-      const ringShown = await page.evaluate(() => document.querySelector('.press-ring').dataset.state);
       await page.waitForFunction(() => document.querySelector('.press-ring').dataset.state === 'full');
+      const ringShown = await page.evaluate(() => window.ringStates.join(' then '));
       await touch(cdp, 'touchEnd', empty[1]);
       const scramble = await colourShows(page, empty[1], '255,0,0');
-      check('a long press shows a filling ring and drops scramble food', ringShown === 'filling' && scramble,
-            JSON.stringify(await coloursAt(page, empty[1])));
+      check('a long press shows a filling ring and drops scramble food', ringShown === 'filling then full' && scramble,
+            `ring ${ringShown}, colours ${JSON.stringify(await coloursAt(page, empty[1]))}`);
     } else {
       check('a tap drops plain food where it lands', false, 'no empty spot on the field');
     }
@@ -388,13 +409,9 @@ try {
     for (const viewport of [DEVICES.phoneLandscape, DEVICES.phone]) {
       await page.setViewport(viewport);
       await page.waitForFunction((w) => window.innerWidth === w, {}, viewport.width);
-      const outside = (await windows(page)).filter((w) => {
-        const c = w.rect.width / w.w;
-        const left = w.rect.left + w.drag[0] * c, top = w.rect.top + w.drag[1] * c;
-        return left < 0 || top < 0 || left + 32 * c > viewport.width || top + w.drag[3] * c > viewport.height;
-      });
+      const outside = await captionsOutside(page, viewport);
       check(`turned to ${viewport.width} × ${viewport.height}, every caption is inside`, outside.length === 0,
-            JSON.stringify(outside.map((w) => w.rect)));
+            JSON.stringify(outside));
     }
     await page.close();
   }
