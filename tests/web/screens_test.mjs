@@ -213,12 +213,17 @@ try {
         held();
       }));
     }));
+    // Both names are typed before either is entered: a save waits for the lock only as long
+    // as the game's saves wait for each other, so the entries follow each other closely.
     for (const [page, name] of [[a, 'ALPHA'], [b, 'BRAVO']]) {
       await page.bringToFront();
       const edit = await controlPoint(page, ids.IDC_NAME);
       await page.mouse.click(edit.x, edit.y);
       await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime', POLL);
       await (await page.createCDPSession()).send('Input.insertText', {text: name});
+    }
+    for (const page of [a, b]) {
+      await page.bringToFront();
       const enter = await controlPoint(page, ids.IDC_ENTER);
       await page.mouse.click(enter.x, enter.y);
     }
