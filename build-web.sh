@@ -67,7 +67,7 @@ cmake --build "$native" --target make_glyph_atlas poterin-lab make_icons
 mkdir -p "$web"
 # The icons of the installed page (its manifest), drawn from the game's icon as natively.
 "$native/install/make_icons" "$web/icons" 192 512 >/dev/null
-texts=("$root"/res/*.cpp "$root"/framework/*.cpp "$root"/app/*.cpp "$root"/scores/*.cpp)
+texts=("$root"/res/*.cpp "$root"/framework/{base,draw,backend,ui}/*.cpp "$root"/app/*.cpp "$root"/scores/*.cpp)
 "$native/make_glyph_atlas" "$web/glyph_atlas.cpp.new" 9,10 "${texts[@]}" >/dev/null
 # Only a changed atlas makes the build compile it again.
 if cmp -s "$web/glyph_atlas.cpp.new" "$web/glyph_atlas.cpp"; then
@@ -77,7 +77,7 @@ else
 fi
 
 # A build configured from another folder of the tree than the page's project starts again.
-project=$root/framework/web
+project=$root/web
 if [[ -f $web/CMakeCache.txt ]] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$project" "$web/CMakeCache.txt"; then
   rm -rf "$web/CMakeCache.txt" "$web/CMakeFiles"
 fi

@@ -134,7 +134,7 @@ fi
 # Their icon: the game's own 16 and 32 pixel drawings and the Linux icons' larger sizes, drawn
 # by make_icons built for this machine.
 mkdir -p "$out/host"
-g++ -std=c++17 -O1 -I"$root" "$root/tools/make_icons.cpp" "$root/res/icon.cpp" "$root/framework/resources.cpp" \
+g++ -std=c++17 -O1 -I"$root" "$root/tools/make_icons.cpp" "$root/res/icon.cpp" "$root/framework/base/resources.cpp" \
     -lpng -o "$out/host/make_icons"
 "$out/host/make_icons" --ico "$out/host/poterin.ico" 16 32 48 64 128 256
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPOTERIN_WINDOWS_PREFIX="$prefix" \

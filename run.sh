@@ -48,7 +48,7 @@ case $mode in
   web)
     # The page and its assets, served on a free port of this machine only.
     "$root/build-web.sh"
-    exec node "$root/framework/web/serve.mjs" "$root/build-web/site"
+    exec node "$root/web/serve.mjs" "$root/build-web/site"
     ;;
   windows)
     # Under Wine in a prefix of its own beside the build, made on the first start (slow).

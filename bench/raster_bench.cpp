@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "framework/draw/raster.h"
 #include "framework/gdi.h"
-#include "framework/raster.h"
 
 namespace {
 

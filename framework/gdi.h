@@ -1,14 +1,14 @@
 // Device contexts, pens and bitmaps: the drawing surface the game is written against.
 // A window's device context is a view into its top-level window's framebuffer with the origin
 // at the control's client corner, clipped to its client area; a memory DC draws into the
-// bitmap selected into it. All raster operations are exact and our own (framework/raster.h).
+// bitmap selected into it. All raster operations are exact and our own (framework/draw/raster.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "framework/raster.h"
+#include "framework/draw/raster.h"
 #include "framework/wintypes.h"
 
 struct BITMAP {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/require.h"
-#include "lab/script.h"
+#include "script/script.h"
 
 using fuzz::Require;
 using lab::Command;

@@ -12,7 +12,7 @@
 
 #include "lab/batch_stats.h"
 #include "lab/policy.h"
-#include "lab/script.h"
+#include "script/script.h"
 
 namespace lab {
 

@@ -13,10 +13,10 @@
 
 #include "framework/platform/platform.h"
 #include "lab/merge.h"
-#include "lab/numbers.h"
 #include "lab/options.h"
 #include "lab/output.h"
 #include "lab/plot.h"
+#include "script/numbers.h"
 
 namespace lab {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "app/game_dlg.h"
-#include "lab/numbers.h"
 #include "lab/trace.h"
+#include "script/numbers.h"
 
 namespace lab {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/headless/headless_backend.h"
-#include "lab/script.h"
+#include "script/script.h"
 
 class CGameDlg;
 

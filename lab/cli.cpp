@@ -9,16 +9,16 @@
 #include <iostream>
 #include <memory>
 
-#include "lab/bench.h"
 #include "lab/batch_cli.h"
-#include "lab/numbers.h"
+#include "lab/bench.h"
 #include "lab/options.h"
 #include "lab/output.h"
 #include "lab/runner.h"
-#include "lab/script.h"
 #include "lab/soak.h"
 #include "lab/verify.h"
 #include "replay/fitness_rows.h"
+#include "script/numbers.h"
+#include "script/script.h"
 
 namespace lab {
 

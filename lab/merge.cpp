@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "lab/batch.h"
-#include "lab/numbers.h"
+#include "script/numbers.h"
 
 namespace lab {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "lab/numbers.h"
+#include "script/numbers.h"
 
 namespace lab {
 

@@ -1,5 +1,5 @@
 // How the lab's command line reads its numbers and shows its help. Every number goes through
-// the lab's own checked readers (lab/numbers.h), so a bad one is refused in words, never
+// the lab's own checked readers (script/numbers.h), so a bad one is refused in words, never
 // clamped or thrown; the help wraps to 80 columns and shows each default.
 #pragma once
 

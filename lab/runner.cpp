@@ -13,7 +13,7 @@
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/headless/headless.h"
-#include "framework/window.h"
+#include "framework/ui/window.h"
 #include "lab/output.h"
 #include "lab/trace.h"
 #include "lab/undrawn.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/script.h"
+#include "script/script.h"
 
 class CGameDlg;
 namespace fw::headless {

@@ -11,12 +11,12 @@
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/ctime.h"
-#include "lab/numbers.h"
 #include "lab/runner.h"
-#include "lab/script.h"
 #include "replay/board_copy.h"
 #include "replay/recorder.h"
 #include "scores/score_dlg.h"
+#include "script/numbers.h"
+#include "script/script.h"
 
 namespace lab {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "framework/clock_backend.h"
+#include "framework/backend/clock_backend.h"
 #include "framework/platform/platform.h"
 #include "framework/sdl/sdl_backend.h"
 #include "lab/output.h"
+#include "lab/play.h"
 #include "replay/board_replays.h"
 #include "replay/command_line.h"
-#include "replay/play.h"
 #include "replay/recorder.h"
 
 #ifndef POTERIN_VERSION
@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", me, error.c_str());
       return 2;
     }
-    if (!replay::CheckPlayable(&recording, options.play, me, options.maxTicks)) return 2;
+    if (!lab::CheckPlayable(&recording, options.play, me, options.maxTicks)) return 2;
   }
   std::unique_ptr<fw::Backend> display = fw::OpenDisplay(me, kRoomWidth, kRoomHeight);
   if (!display) return 1;
   // The player is told, since the window looks the same at any speed.
   if (options.speed != 1.0)
     std::fprintf(stderr, "%s: the clock runs at x%g, %g ticks a second\n", me, options.speed, 10 * options.speed);
-  if (options.mode == replay::ProgramOptions::Mode::Play) return replay::PlayOnScreen(recording, options.speed, *display, me);
+  if (options.mode == replay::ProgramOptions::Mode::Play) return lab::PlayOnScreen(recording, options.speed, *display, me);
   return RunGame(options, *display, start, me);
 }

@@ -5,10 +5,10 @@
 
 #include "app/game_dlg.h"
 #include "framework/ctime.h"
-#include "framework/window.h"
-#include "lab/numbers.h"
-#include "lab/script.h"
+#include "framework/ui/window.h"
 #include "scores/score_dlg.h"
+#include "script/numbers.h"
+#include "script/script.h"
 
 namespace replay {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/backend.h"
+#include "framework/backend/backend.h"
 #include "framework/wnd.h"
 #include "replay/script_file.h"
 

@@ -8,7 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/headless/headless.h"
-#include "framework/window.h"
+#include "framework/ui/window.h"
 #include "res/game_resources.h"
 
 int main(int argc, char** argv) {

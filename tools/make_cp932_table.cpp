@@ -1,6 +1,6 @@
-// Writes framework/cp932_table.cpp, the program's own CP932 table, from the C
+// Writes framework/base/cp932_table.cpp, the program's own CP932 table, from the C
 // library's CP932 converter (glibc's iconv), so that no platform needs iconv at run time:
-//   g++ -O2 tools/make_cp932_table.cpp -o make_cp932_table && ./make_cp932_table > framework/cp932_table.cpp
+//   g++ -O2 tools/make_cp932_table.cpp -o make_cp932_table && ./make_cp932_table > framework/base/cp932_table.cpp
 // The decoding side is the full table: every single byte and every lead/trail pair. The
 // encoding side is its inverse, the first byte sequence (in byte order) of each code point,
 // corrected by a short list of exceptions where the converter picks another sequence, or
@@ -78,8 +78,8 @@ int main() {
   }
   std::printf(
       "// The program's own CP932 table, made by tools/make_cp932_table.cpp from glibc's CP932\n"
-      "// converter; do not edit. See framework/cp932.cpp for how it is read.\n"
-      "#include \"framework/cp932_table.h\"\n\n"
+      "// converter; do not edit. See framework/base/cp932.cpp for how it is read.\n"
+      "#include \"framework/base/cp932_table.h\"\n\n"
       "namespace fw::cp932 {\n\n");
 
   // Single bytes: the code point, or 0xFFFF for a byte that is no character on its own.

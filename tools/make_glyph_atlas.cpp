@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/glyph_font.h"
 #include "framework/cp932.h"
+#include "framework/draw/glyph_font.h"
 
 namespace {
 

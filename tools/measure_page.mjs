@@ -1,6 +1,6 @@
 // Measures the page as a first visitor gets it: everything the first visit transfers (the
 // page's own requests, and all the server sent with the service worker's caching),
-// compressed as the static server (framework/web/serve.mjs) serves it, the time from
+// compressed as the static server (web/serve.mjs) serves it, the time from
 // navigation to the first frame on a canvas, and the main thread's busy time while the game
 // waits, while it runs and at x16 with the fitness chart shown over 30 s. Each visit has a
 // fresh profile; the best of the runs is kept for the time, since load only ever slows a run.
@@ -8,7 +8,7 @@
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {serve} from '../framework/web/serve.mjs';
+import {serve} from '../web/serve.mjs';
 import {launchChromium} from '../tests/web/chromium.mjs';
 
 const args = {};

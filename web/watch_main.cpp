@@ -11,10 +11,10 @@
 
 #include "framework/application.h"
 #include "framework/web/web_backend.h"
-#include "lab/script.h"
+#include "lab/play.h"
 #include "lab/verify.h"
-#include "replay/play.h"
 #include "res/game_resources.h"
+#include "script/script.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ EMSCRIPTEN_KEEPALIVE int poterin_watch_status() { return g_status; }
 // poterin --play ends with. Called through ccall with async, since it waits for the page.
 EMSCRIPTEN_KEEPALIVE int poterin_watch_play(const char* text, const char* name, double speed) {
   std::string recording(text);
-  if (!replay::CheckPlayable(&recording, name, "poterin", lab::kReplayTickLimit)) return 2;
+  if (!lab::CheckPlayable(&recording, name, "poterin", lab::kReplayTickLimit)) return 2;
   InstallGameResources();
   std::unique_ptr<fw::Backend> screen = fw::web::OpenWebBackend();
-  return replay::PlayOnScreen(recording, speed, *screen, "poterin");
+  return lab::PlayOnScreen(recording, speed, *screen, "poterin");
 }
 }

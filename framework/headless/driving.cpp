@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/headless/headless.h"
-#include "framework/window.h"
+#include "framework/ui/window.h"
 
 namespace fw::headless {
 namespace {

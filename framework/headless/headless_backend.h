@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/backend.h"
+#include "framework/backend/backend.h"
 
 namespace fw::headless {
 

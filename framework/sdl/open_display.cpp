@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "framework/application.h"
+#include "framework/draw/raster.h"
 #include "framework/platform/platform.h"
-#include "framework/raster.h"
 #include "framework/sdl/sdl_backend.h"
 
 namespace fw {

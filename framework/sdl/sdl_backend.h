@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/backend.h"
+#include "framework/backend/backend.h"
 
 namespace fw {
 

@@ -8,7 +8,7 @@
 // Owned windows: transient for their owner, of the dialog type, kept off the taskbar and the pager, the modal ones in the modal state, so that a
 // window manager keeps them above their owner and brings the modal one forward.
 // (Before Xlib, whose macros, None among them, would change the framework's names.)
-#include "framework/backend.h"
+#include "framework/backend/backend.h"
 #include "framework/sdl/window_system.h"
 
 #include <X11/Xatom.h>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "framework/glyph_font.h"
+#include "framework/draw/glyph_font.h"
 
 namespace fw {
 

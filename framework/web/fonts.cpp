@@ -1,7 +1,7 @@
 // Fonts in the browser: every face name resolves to the glyph atlas (font_atlas.h), rendered
 // at build time by the native fonts, so text is the same pixels as on the desktop with no
 // font file, font engine or fontconfig in the page.
-#include "framework/raster.h"
+#include "framework/draw/raster.h"
 #include "framework/web/font_atlas.h"
 
 namespace fw {

@@ -54,4 +54,4 @@
   exports.keepInside = keepInside;
   exports.TEXT_PIXELS = TEXT_PIXELS;
   exports.MIN_TEXT_CSS = MIN_TEXT_CSS;
-})(typeof module === 'object' ? module.exports : (window.PoterinLayout = {}));
+})(typeof module === 'object' ? module.exports : (window.FwLayout = {}));

@@ -1,4 +1,4 @@
-// The lab under node reads the process's environment (TERM, PATH, TMPDIR, POTERIN_CLOCK...),
+// A program under node reads the process's environment (TERM, PATH, TMPDIR and its own),
 // as it does natively; Emscripten's C library otherwise knows only defaults of its own.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {

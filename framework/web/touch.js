@@ -1,8 +1,8 @@
-// A finger as a mouse, for page.js: a tap is a left click where it lands; a finger held still
+// A finger as a mouse, for desktop.js: a tap is a left click where it lands; a finger held still
 // for a moment presses the right button, while a ring around it fills to show that it will;
 // a finger that moves before then pans the desktop when the screen is larger than the view.
-// The caption drag is page.js's own, the same for every pointer.
-//   PoterinTouch.create(desktop, send) -> {down(e, w, p), move(e, w, p), up(e, w, p), cancel(e)}
+// The caption drag is desktop.js's own, the same for every pointer.
+//   FwTouch.create(desktop, send) -> {down(e, w, p), move(e, w, p), up(e, w, p), cancel(e)}
 // send(type, w, p, button) queues a mouse event ('move', 'down', 'up'; button 1 left, 3 right).
 (function () {
   'use strict';
@@ -98,5 +98,5 @@
     };
   }
 
-  window.PoterinTouch = {create: create, LONG_PRESS_MS: LONG_PRESS_MS};
+  window.FwTouch = {create: create, LONG_PRESS_MS: LONG_PRESS_MS};
 })();

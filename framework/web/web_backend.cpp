@@ -1,10 +1,10 @@
 // The browser backend, in the order every backend reads: state, windows, present, events,
-// time, then the page's own hooks. The page side (framework/web/page.js) keeps the canvases,
+// time, then the page's own hooks. The page side (framework/web/desktop.js) keeps the canvases,
 // their places, the caption drag and the input listeners; this side converts pixels and
 // events and waits. See web_backend.h for what it does.
 // Cannot: hold the keys the browser keeps for itself (Alt+Space, Ctrl+W): the system menu
 // opens from the caption's icon instead; resize windows by their border.
-// Needs: a page that defines Module.page (page.js) and a build with ASYNCIFY.
+// Needs: a page that defines Module.page (desktop.js) and a build with ASYNCIFY.
 #include "framework/web/web_backend.h"
 
 #include <emscripten.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/platform/platform.h"
-#include "framework/window.h"
+#include "framework/ui/window.h"
 #include "framework/wnd.h"
 
 namespace fw::web {

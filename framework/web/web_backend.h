@@ -1,4 +1,4 @@
-// The browser backend: each top-level window is a canvas on the page (framework/web/page.js),
+// The browser backend: each top-level window is a canvas on the page (framework/web/desktop.js),
 // drawn nearest-neighbour at an integer number of device pixels per logical pixel. Input comes
 // from the page's pointer and keyboard listeners and a hidden text field at the caret for
 // input methods; the framework waits by handing control back to the browser (ASYNCIFY) until
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "framework/backend.h"
+#include "framework/backend/backend.h"
 
 namespace fw::web {
 

@@ -2,7 +2,7 @@
 // reaches their deadline, and a held time of day stays where it was put.
 #include <gtest/gtest.h>
 
-#include "framework/clock_backend.h"
+#include "framework/backend/clock_backend.h"
 #include "framework/headless/headless_backend.h"
 
 TEST(ClockBackend, RunsTheInnerClockFasterOrSlower) {

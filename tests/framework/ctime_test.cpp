@@ -1,7 +1,7 @@
 // CTime::GetCurrentTime reads the time of day from the backend of this thread.
 #include <gtest/gtest.h>
 
-#include "framework/backend.h"
+#include "framework/backend/backend.h"
 #include "framework/ctime.h"
 
 namespace {

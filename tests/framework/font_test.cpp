@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/raster.h"
+#include "framework/draw/raster.h"
 #include "support/bounded_wait.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "framework/draw/icon.h"
+#include "framework/draw/raster.h"
 #include "framework/gdi.h"
-#include "framework/icon.h"
-#include "framework/raster.h"
 
 namespace {
 

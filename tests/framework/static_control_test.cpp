@@ -1,7 +1,7 @@
 // Statics and window device contexts: what the program draws into a static stays until the
 // static is invalidated; a window DC has its origin at the client corner and is clipped to
 // the client area; text statics wrap and underline their mnemonic.
-#include "framework/classic_look.h"
+#include "framework/draw/classic_look.h"
 #include "test_dialogs.h"
 
 namespace fwtest {

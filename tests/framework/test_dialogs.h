@@ -13,7 +13,7 @@
 #include "framework/controls.h"
 #include "framework/file.h"
 #include "framework/headless/headless.h"
-#include "framework/window.h"
+#include "framework/ui/window.h"
 #include "res/game_resources.h"
 #include "support/headless_fixture.h"
 

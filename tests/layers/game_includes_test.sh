@@ -20,14 +20,14 @@ compile() {
 
 # Whatever a game file may be tempted to reach for, named as a game file would name it.
 refused=('"framework/sdl/sdl_backend.h"' '"framework/headless/headless.h"' '"framework/platform/platform.h"'
-         '"framework/web/web_backend.h"' '"framework/backend.h"' '"framework/clock_backend.h"'
+         '"framework/web/web_backend.h"' '"framework/backend/backend.h"' '"framework/backend/clock_backend.h"'
          '<SDL2/SDL.h>' '<SDL.h>' '<SDL2/SDL_video.h>' '<SDL_events.h>' '<X11/Xlib.h>' '<windows.h>'
          '<emscripten.h>')
 # And every header of the framework's backends and platform layer as it is today.
 while IFS= read -r header; do
   refused+=("\"${header#"$root"/}\"")
-done < <(find "$root/framework/sdl" "$root/framework/headless" "$root/framework/web" "$root/framework/platform" \
-              -name '*.h' | sort)
+done < <(find "$root/framework/backend" "$root/framework/sdl" "$root/framework/headless" "$root/framework/web" \
+              "$root/framework/platform" -name '*.h' | sort)
 
 for include in "${refused[@]}"; do
   name=${include:1:-1}

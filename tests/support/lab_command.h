@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lab/cli.h"
-#include "lab/script.h"
+#include "script/script.h"
 
 struct LabOutcome {
   int status;

@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {serve} from '../../framework/web/serve.mjs';
+import {serve} from '../../web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
 import {differences as pixelDifferences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';

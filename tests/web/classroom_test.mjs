@@ -8,7 +8,7 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {serve} from '../../framework/web/serve.mjs';
+import {serve} from '../../web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
 import {checks, commandLine, controlIds} from './page_checks.mjs';
 import {differences} from './page_pixels.mjs';

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "framework/glyph_font.h"
 #include "framework/cp932.h"
+#include "framework/draw/glyph_font.h"
 #include "framework/web/font_atlas.h"
 
 namespace {

@@ -7,7 +7,7 @@
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {serve} from '../../framework/web/serve.mjs';
+import {serve} from '../../web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
 import {checks, commandLine, controlIds} from './page_checks.mjs';
 

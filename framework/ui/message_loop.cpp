@@ -1,0 +1,238 @@
+// The thread's message loop. Each turn does the first thing that is waiting, in this order:
+// a posted message, an input event from the backend, a paint, a due timer. When nothing is
+// waiting it presents the framebuffers that changed and waits for input or the next timer.
+// Timers are the lowest priority and never pile up: one WM_TIMER per due time at most.
+#include <algorithm>
+
+#include "framework/application.h"
+#include "framework/file.h"
+#include "framework/ui/window.h"
+
+namespace fw {
+namespace {
+
+constexpr UINT kMinimumTimerPeriod = 10;  // as the classic window system rounded up to
+
+struct DispatchScope {
+  explicit DispatchScope(Context& c, Window* w, const Msg& m) : context(c) {
+    c.current.push_back(CurrentMessage{w, m});
+    ++c.dispatchDepth;
+  }
+  ~DispatchScope() {
+    --context.dispatchDepth;
+    context.current.pop_back();
+  }
+  Context& context;
+};
+
+bool PaintOne() {
+  Context& c = Ctx();
+  for (Window* top : c.topLevels) {
+    if (top->frameInvalid) {
+      PaintFrame(top);
+      return true;
+    }
+  }
+  if (c.invalidCount <= 0) return false;
+  // Parents before their controls, so that a control is drawn over its dialog.
+  for (Window* top : c.topLevels) {
+    if (top->invalid) {
+      Validate(top);
+      top->dirty = true;
+      Send(top, WM_PAINT);
+      return true;
+    }
+    for (Window* child : top->children) {
+      if (child->invalid) {
+        Validate(child);
+        top->dirty = true;
+        Send(child, WM_PAINT);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool FireDueTimer() {
+  Context& c = Ctx();
+  if (c.timers.empty()) return false;
+  const std::uint64_t now = Now();
+  size_t best = c.timers.size();
+  for (size_t i = 0; i < c.timers.size(); ++i) {
+    const Timer& t = c.timers[i];
+    if (t.due > now) continue;
+    if (best == c.timers.size() || t.due < c.timers[best].due ||
+        (t.due == c.timers[best].due && t.order < c.timers[best].order)) {
+      best = i;
+    }
+  }
+  if (best == c.timers.size()) return false;
+  Timer& t = c.timers[best];
+  // The next time is one period on; a clock that ran past several periods gets one message
+  // and the next time is the first one still to come.
+  std::uint64_t next = t.due + t.period;
+  if (next <= now) next = t.due + t.period * ((now - t.due) / t.period + 1);
+  t.due = next;
+  Window* w = t.window;
+  const UINT id = t.id;
+  Send(w, WM_TIMER, id);
+  return true;
+}
+
+}  // namespace
+
+LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!w || !w->alive || !w->cwnd) return 0;
+  Context& c = Ctx();
+  DispatchScope scope(c, w, Msg{message, wParam, lParam});
+  // A copy: the observer may replace itself, and the window may go, while the handler runs.
+  const auto observer = c.observer;
+  CWnd* const view = w->cwnd;
+  if (observer) observer(view, message, wParam, lParam, false);
+  LRESULT result = 0;
+  try {
+    result = view->WindowProc(message, wParam, lParam);
+  } catch (const CException& e) {
+    // The rest of the handler is abandoned; the window stays as it is.
+    e.ReportError();
+  }
+  // A view that went with its window during the handler (a menu's) is not shown again.
+  if (observer) observer(w->alive && w->cwnd == view ? view : nullptr, message, wParam, lParam, true);
+  return result;
+}
+
+void SetMessageObserver(MessageObserver observer) { Ctx().observer = std::move(observer); }
+
+void Post(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!w || !w->alive) return;
+  Ctx().posted.push_back(PostedMessage{w, message, wParam, lParam});
+}
+
+void InvalidateRect(Window* w, const CRect& r) {
+  // A hidden window gets no paint; showing it invalidates it again.
+  if (!w || !w->alive || !w->visible()) return;
+  const CRect client(0, 0, ClientWidth(w), ClientHeight(w));
+  CRect part(std::max(r.left, client.left), std::max(r.top, client.top),
+             std::min(r.right, client.right), std::min(r.bottom, client.bottom));
+  if (part.IsRectEmpty()) return;
+  if (!w->invalid) {
+    w->invalid = true;
+    w->invalidRect = part;
+    ++Ctx().invalidCount;
+    return;
+  }
+  CRect& u = w->invalidRect;
+  u = CRect(std::min(u.left, part.left), std::min(u.top, part.top), std::max(u.right, part.right),
+            std::max(u.bottom, part.bottom));
+}
+
+void Invalidate(Window* w) {
+  if (!w) return;
+  InvalidateRect(w, CRect(0, 0, ClientWidth(w), ClientHeight(w)));
+}
+
+void InvalidateFrame(Window* top) {
+  if (top && top->alive && top->topLevel()) top->frameInvalid = true;
+}
+
+void Validate(Window* w) {
+  if (!w || !w->invalid) return;
+  w->paintRect = w->invalidRect;
+  w->invalid = false;
+  --Ctx().invalidCount;
+}
+
+bool PumpOne() {
+  Context& c = Ctx();
+  CollectDeadWindows();
+  if (!c.posted.empty()) {
+    const PostedMessage m = c.posted.front();
+    c.posted.pop_front();
+    Send(m.window, m.message, m.wParam, m.lParam);
+    return true;
+  }
+  if (Backend* b = CurrentBackend()) {
+    Event e;
+    if (b->pollEvent(&e)) {
+      HandleEvent(e);
+      return true;
+    }
+  }
+  if (PaintOne()) return true;
+  if (FlashStep()) return true;
+  return FireDueTimer();
+}
+
+// Presents what was drawn, each window at most once a display frame; returns when the next
+// window held back is due (UINT64_MAX: none is).
+std::uint64_t PresentAll() {
+  Backend* b = CurrentBackend();
+  if (!b) return UINT64_MAX;
+  const std::uint64_t interval = b->presentInterval();
+  const std::uint64_t now = interval ? b->now() : 0;
+  std::uint64_t next = UINT64_MAX;
+  for (Window* top : Ctx().topLevels) {
+    if (!top->dirty || !top->backendId) continue;
+    if (interval && top->presentedOnce && now < top->presentedAt + interval) {
+      next = std::min(next, top->presentedAt + interval);
+      continue;
+    }
+    top->dirty = false;
+    top->presentedAt = now;
+    top->presentedOnce = true;
+    b->present(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height());
+  }
+  return next;
+}
+
+void Idle() {
+  const std::uint64_t present = PresentAll();
+  if (Backend* b = CurrentBackend()) b->waitUntil(std::min(NextTimerDue(), present));
+}
+
+void RunModalLoop(Window* w) {
+  Context& c = Ctx();
+  while (w->alive && !w->ended && !c.quitting) {
+    if (!CurrentBackend()) break;
+    if (!PumpOne()) Idle();
+  }
+}
+
+std::uint64_t Now() {
+  Backend* b = CurrentBackend();
+  return b ? b->now() : 0;
+}
+
+UINT SetWindowTimer(Window* w, UINT id, UINT period) {
+  if (!w || !w->alive) return 0;
+  Context& c = Ctx();
+  KillWindowTimer(w, id);
+  const UINT p = std::max(period, kMinimumTimerPeriod);
+  c.timers.push_back(Timer{w, id, p, Now() + p, c.timerOrder++});
+  return id == 0 ? 1 : id;
+}
+
+bool KillWindowTimer(Window* w, UINT id) {
+  auto& timers = Ctx().timers;
+  const auto it = std::find_if(timers.begin(), timers.end(),
+                               [&](const Timer& t) { return t.window == w && t.id == id; });
+  if (it == timers.end()) return false;
+  timers.erase(it);
+  return true;
+}
+
+void KillAllTimers(Window* w) {
+  auto& timers = Ctx().timers;
+  timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == w; }),
+               timers.end());
+}
+
+std::uint64_t NextTimerDue() {
+  std::uint64_t due = UINT64_MAX;
+  for (const Timer& t : Ctx().timers) due = std::min(due, t.due);
+  if (Ctx().flashing) due = std::min(due, Ctx().flashDue);
+  return due;
+}
+
+}  // namespace fw

@@ -1,0 +1,50 @@
+// Window device contexts: a view into the top-level framebuffer with the origin at the
+// window's client corner, clipped to its client area and its parents'. The game takes and
+// gives back a couple of dozen per tick, so the contexts are pooled and rebuilt in place:
+// no allocation once the pool has grown to the most in use at once.
+#include "framework/ui/window.h"
+
+CDC* CWnd::GetDC() {
+  fw::Window* w = m_hWnd;
+  if (!w || !w->alive) return nullptr;
+  auto& slots = fw::Ctx().dcSlots;
+  fw::Context::DcSlot* free = nullptr;
+  for (auto& slot : slots) {
+    if (!slot->inUse) {
+      free = slot.get();
+      break;
+    }
+  }
+  if (!free) {
+    slots.push_back(std::make_unique<fw::Context::DcSlot>());
+    free = slots.back().get();
+  }
+  CDC* dc = new (free->storage) CDC();
+  free->inUse = true;
+  ++fw::Ctx().liveDcs;
+  dc->attach(fw::ClientSurface(w));
+  // Whatever is drawn through it must reach the screen at the next present.
+  w->top()->dirty = true;
+  return dc;
+}
+
+std::uint64_t fw::DrawSerial(CWnd* wnd) {
+  if (!wnd || !wnd->m_hWnd || !wnd->m_hWnd->alive) return 0;
+  fw::Context& c = fw::Ctx();
+  // A context still out may draw at any moment: nothing it reaches can be vouched for.
+  if (c.liveDcs > 0) return ++c.surfaceSerial;
+  return wnd->m_hWnd->drawSerial;
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+  if (!pDC) return 0;
+  for (auto& slot : fw::Ctx().dcSlots) {
+    if (slot->inUse && slot->dc() == pDC) {
+      pDC->~CDC();
+      slot->inUse = false;
+      --fw::Ctx().liveDcs;
+      return 1;
+    }
+  }
+  return 0;
+}
