@@ -39,6 +39,11 @@ struct Event {
   bool alt = false;
   int wheel = 0;
   std::string text;
+  // Mouse events: the cursor on the screen, where the backend knows it apart from the window.
+  // x, y are relative to where the window stood when the event arose; if it has moved since
+  // (the keyboard moves it during 移動), only this still says where the cursor was.
+  bool onScreen = false;
+  CPoint screen;
 };
 
 // What a window that belongs to another is to the window system.

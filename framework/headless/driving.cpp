@@ -38,6 +38,8 @@ Event MouseEvent(Event::Type type, CWnd* wnd, CPoint screen, int button) {
   WindowId id = b ? b->windowAt(screen.x, screen.y) : 0;
   if (id == 0 && wnd && wnd->m_hWnd) id = wnd->m_hWnd->top()->backendId;
   e.window = id;
+  e.onScreen = true;
+  e.screen = screen;
   if (b) {
     if (const HeadlessBackend::WindowState* w = b->window(id)) {
       e.x = screen.x - w->x;

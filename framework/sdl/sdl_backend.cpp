@@ -567,6 +567,15 @@ class SdlBackend final : public Backend {
         out->window = FromSdl(e.motion.windowID);
         out->x = ToLogical(e.motion.x, s_.scale);
         out->y = ToLogical(e.motion.y, s_.scale);
+        // SDL gives motion relative to the window only; the cursor's own place on the screen
+        // stays right while the window moves under it (one more reason a motion arrives).
+        {
+          int x = 0;
+          int y = 0;
+          SDL_GetGlobalMouseState(&x, &y);
+          out->onScreen = true;
+          out->screen = CPoint(ToLogical(x, s_.scale), ToLogical(y, s_.scale));
+        }
         Modifiers(static_cast<Uint16>(SDL_GetModState()), out);
         return out->window != 0;
       case SDL_MOUSEBUTTONDOWN:

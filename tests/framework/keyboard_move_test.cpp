@@ -45,6 +45,18 @@ class KeyboardMove : public FrameworkTest {
     e.button = button;
     backend.pushEvent(e);
   }
+  // A motion as a window system reports it: the cursor at screen point `cursor`, relative to
+  // the window standing at `windowAt` when the motion arose.
+  void QueueMotion(CPoint cursor, CPoint windowAt) {
+    Event e;
+    e.type = Event::Type::MouseMove;
+    e.window = dlg.m_hWnd->backendId;
+    e.x = cursor.x - windowAt.x;
+    e.y = cursor.y - windowAt.y;
+    e.onScreen = true;
+    e.screen = cursor;
+    backend.pushEvent(e);
+  }
   bool Moving() { return fw::Ctx().keyboardMove.window != nullptr; }
 
   TestDialog dlg;
@@ -101,6 +113,25 @@ TEST_F(KeyboardMove, TheMouseMovesTheWindowFromWhereTheCursorFirstMoved) {
   EXPECT_EQ(Corner(), CPoint(start.x + 30, start.y + 20));
   EXPECT_FALSE(Moving());
   EXPECT_TRUE(dlg.leftClicks.empty());
+}
+
+// A motion that arose before the arrow keys moved the window comes in after them: its
+// window-relative point is two steps off where the window now stands, its screen point is
+// not. The cursor has not moved, so neither that motion nor the next one takes the window
+// back; the mouse still moves it from there.
+TEST_F(KeyboardMove, AMotionFromBeforeTheArrowKeysDoesNotTakeTheWindowBack) {
+  const CPoint cursor(start.x + 200, start.y + 10);
+  const CPoint keyed(start.x + 16, start.y);
+  QueueMoveCommand();
+  QueueKey(VK_RIGHT);
+  QueueKey(VK_RIGHT);
+  QueueMotion(cursor, start);
+  QueueMotion(cursor, keyed);
+  QueueMotion(CPoint(cursor.x + 30, cursor.y + 20), keyed);
+  QueueKey(VK_RETURN);
+  fw::headless::Pump();
+  EXPECT_FALSE(Moving());
+  EXPECT_EQ(Corner(), CPoint(keyed.x + 30, keyed.y + 20));
 }
 
 TEST_F(KeyboardMove, APressOnTheCaptionEndsTheMoveInsteadOfDraggingAndKeysThenLeaveItAlone) {
