@@ -296,13 +296,16 @@ type_into_score_board() {
   wait_for 5 only_main_window_left || fail "Esc did not close the score board"
 }
 
-# A left drag on the caption, in steps as a hand makes it, by (DX, DY).
+# A left drag on the caption, in steps as a hand makes it, by (DX, DY). The window manager
+# holds the pointer until it has seen the release; a loaded machine may leave it behind, and
+# the next click would be its to swallow, so the drag is over only once it has caught up.
 drag_caption() {
   local x=$((win_x + 200 * scale)) y=$((win_y + 10 * scale))
   xdotool mousemove "$x" "$y" mousedown 1
   xdotool mousemove $((x + $1 / 2)) $((y + $2 / 2))
   xdotool mousemove $((x + $1)) $((y + $2))
   xdotool mouseup 1
+  wm_caught_up
 }
 
 # 1x: picture, then "終了"; then Esc.

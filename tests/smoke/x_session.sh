@@ -66,6 +66,19 @@ start_window_manager() {
   wait_for 10 wm_running || { cat "$tmp/wm.log" >&2; fail "openbox did not start"; }
 }
 
+# wm_caught_up: waits until the window manager has handled everything that reached it before.
+# It handles its events in order, so once it has answered a request sent now (a change of the
+# number of desktops, which nothing here uses), it has, say, seen the release that ends a drag
+# and let go of the pointer; a click before that would be its, not the game's.
+wm_desktops() {
+  xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | awk '{ print $3 }'
+}
+wm_caught_up() {
+  local want=$(($(wm_desktops) == 4 ? 5 : 4))
+  xdotool set_num_desktops "$want"
+  wait_for 10 eval '[[ $(wm_desktops) == "$want" ]]' || fail "the window manager did not answer a request in 10 s"
+}
+
 # Ends the window manager, if one was started, and the X server.
 stop_server() {
   if [[ -n $wm_pid ]]; then
