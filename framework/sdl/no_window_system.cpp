@@ -9,6 +9,8 @@ bool WaitForWindowSystem(int) { return false; }
 
 void LeaveWindowSystem() {}
 
+bool LeftButtonHeld() { return true; }
+
 // SDL's own, where the window system has it.
 void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole) { SDL_SetWindowModalFor(window, owner); }
 

@@ -206,7 +206,11 @@ int PickScale(int roomWidth, int roomHeight) {
 SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* point, void* data) {
   const SdlWindow* w = static_cast<const SdlWindow*>(data);
   SDL_Point logical{ToLogical(point->x, w->scale), ToLogical(point->y, w->scale)};
-  return SDL_PointInRect(&logical, &w->dragArea) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  if (!SDL_PointInRect(&logical, &w->dragArea)) return SDL_HITTEST_NORMAL;
+  // A game busy when the caption was pressed sees the press only after its release: a drag
+  // begun then would have the window manager carry the window with the bare pointer, and
+  // swallow the next click to end it. Such a press is a plain click on the caption.
+  return LeftButtonHeld() ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
 // Puts the scaled framebuffer on the screen again; nothing to do before the first present.

@@ -18,6 +18,9 @@ void AdoptWindowSystem(SDL_Window* window);
 // Waits up to timeoutMs (-1: without end) for the window system to have input; false when it
 // cannot wait itself and SDL must.
 bool WaitForWindowSystem(int timeoutMs);
+// Whether the left button is held now, as the window system has it (true where it cannot
+// say): a press that comes in after its release starts no drag of the caption.
+bool LeftButtonHeld();
 // Forgets the window system before SDL closes it.
 void LeaveWindowSystem();
 // Tells the window system that window belongs to owner in this role (Backend::setOwner).

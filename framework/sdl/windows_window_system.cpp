@@ -44,6 +44,9 @@ HWND Handle(SDL_Window* window) {
 
 void AdoptWindowSystem(SDL_Window*) {}
 
+// Windows asks the hit test on every move, not only at a press, and judges the press itself.
+bool LeftButtonHeld() { return true; }
+
 void LeaveWindowSystem() {
   if (fineTimer) CloseHandle(fineTimer);
   fineTimer = nullptr;

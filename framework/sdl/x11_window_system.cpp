@@ -56,6 +56,19 @@ void AdoptWindowSystem(SDL_Window* window) {
   XSetErrorHandler(OnError);
 }
 
+bool LeftButtonHeld() {
+  if (!display) return true;
+  ::Window root = 0;
+  ::Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int x = 0;
+  int y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask)) return true;
+  return (mask & Button1Mask) != 0;
+}
+
 void LeaveWindowSystem() {
   display = nullptr;
   ours.fill(0);

@@ -48,8 +48,7 @@ void TrackFrame(Window* top, const Event& e) {
     c.frameTrack = Context::FrameTrack::None;
     return;
   }
-  const CPoint from = ScreenPosition(top);
-  const CPoint screen(e.x + from.x, e.y + from.y);
+  const CPoint screen = EventOnScreen(top, e);
   if (c.frameTrack == Context::FrameTrack::Move) {
     if (e.type == Event::Type::MouseMove) {
       const CPoint to(screen.x - c.moveGrab.x, screen.y - c.moveGrab.y);

@@ -42,15 +42,11 @@ void Key(Window* top, UINT key) {
   }
 }
 
-// The cursor on the screen for a mouse event of any of our windows. The backend's own screen
-// point comes first: window-relative coordinates taken before an arrow key moved the window,
-// added to where it stands now, would put the cursor a step off, and the next motion would
-// take the window back by that step.
+// The cursor on the screen for a mouse event of any of our windows.
 bool CursorOnScreen(const Event& e, CPoint* screen) {
   for (Window* t : Ctx().topLevels) {
     if (t->alive && t->backendId == e.window && e.window != 0) {
-      const CPoint o = ScreenPosition(t);
-      *screen = e.onScreen ? e.screen : CPoint(o.x + e.x, o.y + e.y);
+      *screen = EventOnScreen(t, e);
       return true;
     }
   }

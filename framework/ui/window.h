@@ -247,6 +247,11 @@ Surface ClientSurface(Window* w);
 Surface WindowSurface(Window* w);
 // Screen position of a top-level window now.
 CPoint ScreenPosition(Window* top);
+// The cursor on the screen for a mouse event of top: the backend's own screen point where it
+// has one, else the event's window point from where top stands now. A window that moves under
+// the cursor (dragged, or by 移動) leaves queued events' window points a step off, and a move
+// that followed them would take it back by that step.
+CPoint EventOnScreen(Window* top, const Event& e);
 // The screen's work area, logical pixels.
 CRect WorkArea();
 // Puts a top-level window centred over another one that is shown (else over the work area),

@@ -325,6 +325,12 @@ CPoint ScreenPosition(Window* top) {
   return CPoint(top->screenX, top->screenY);
 }
 
+CPoint EventOnScreen(Window* top, const Event& e) {
+  if (e.onScreen) return e.screen;
+  const CPoint o = ScreenPosition(top);
+  return CPoint(o.x + e.x, o.y + e.y);
+}
+
 CRect WorkArea() {
   Backend* b = CurrentBackend();
   return b ? b->workArea() : CRect(0, 0, 1024, 768);

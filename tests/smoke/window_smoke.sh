@@ -8,7 +8,7 @@
 # with status 0. A second server with a tall screen checks the 2x scale, where the same click
 # lands only if mouse coordinates are divided back. Without a display, or without a Japanese
 # font, poterin must refuse with a message that says what to do. Under a window manager
-# (openbox), a drag of the caption moves the window.
+# (openbox), a drag of the caption moves the window, also one the game sees only after its release.
 # Usage: window_smoke.sh PATH/TO/poterin. Screenshots land in the working directory.
 set -euo pipefail
 
@@ -370,6 +370,20 @@ wait_for 5 window_at $((win_x - 100)) $((win_y + 100)) ||
 win_x=$X
 win_y=$Y
 wait_for 5 caption_drawn || fail "the caption is not drawn where the window went"
+# A game too busy to see the press before its release (stopped here) still takes the window
+# where the hand did, and leaves it there: the window manager is not left carrying it with the
+# bare pointer, holding on to the next click (which 移動 by mouse, next, must get).
+kill -STOP "$game_pid"
+drag_caption 60 -40
+kill -CONT "$game_pid"
+wait_for 5 window_at $((win_x + 60)) $((win_y - 40)) ||
+  fail "a drag that the game saw late left the window at ($X, $Y), from ($win_x, $win_y)"
+win_x=$X
+win_y=$Y
+xdotool mousemove $((win_x + 300)) $((win_y + 300))
+wm_caught_up
+window_at "$win_x" "$win_y" || fail "after a drag that the game saw late the window went with the pointer to ($X, $Y)"
+wait_for 5 caption_drawn || fail "the caption is not drawn where the late drag left the window"
 keyboard_move mouse
 click_exit_button
 expect_exit "a click on 終了 after a drag"
