@@ -224,9 +224,11 @@ try {
   execFileSync('mkdir', ['-p', boardDir]);
   writeFileSync(join(boardDir, 'seiseki.sco'), stored);
   native('clock 00:00:00\nstart\nscore\nshot score.png score\n', boardDir);
-  await clickControl(ids.IDC_START);
-  await clickControl(ids.IDC_SCORE);
-  await page.waitForFunction(() => window.poterin.windows().length === 2 && window.poterin.windows()[1].frames > 0);
+  // Pressed with the clock stopped, as the native script does: the board shows the count at
+  // its opening, and a tick between two real clicks (a busy machine) would show 1 for 0.
+  await page.evaluate((s) => window.poterin.play(s), [[4, ids.IDC_START, 0, 0], [4, ids.IDC_SCORE, 0, 0]]);
+  await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
+                             window.poterin.windows()[1].frames > 0);
   const scoreWindow = (await windows())[1];
   const scoreDiff = await differences(scoreWindow.id, readFileSync(join(boardDir, 'score.png')));
   check('the score dialog shows the board as the native game does, pixel for pixel', scoreDiff === 0, `${scoreDiff} pixels differ`);
