@@ -46,41 +46,11 @@ long FitnessStride(long ticks) {
 std::string FormatScript(const std::vector<Command>& commands) {
   std::string out;
   for (size_t k = 0; k < commands.size(); ++k) {
-    const Command& c = commands[k];
-    switch (c.kind) {
-      case Command::Kind::Clock: {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "clock %02d:%02d:%02d\n", c.a, c.b, c.c);
-        out += buf;
-        break;
-      }
-      case Command::Kind::Start: out += "start\n"; break;
-      case Command::Kind::Tick: {
-        long n = c.a;
-        while (k + 1 < commands.size() && commands[k + 1].kind == Command::Kind::Tick) n += commands[++k].a;
-        out += "tick " + std::to_string(n) + "\n";
-        break;
-      }
-      case Command::Kind::Left:
-      case Command::Kind::Right: out += FormatCommand(c) + "\n"; break;
-      case Command::Kind::Cursor: out += "cursor " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n"; break;
-      case Command::Kind::Score: out += "score\n"; break;
-      case Command::Kind::Entry: out += c.text.empty() ? "entry\n" : "entry " + c.text + "\n"; break;
-      case Command::Kind::Press: out += "press " + std::to_string(c.a) + "\n"; break;
-      case Command::Kind::Key: out += "key " + c.text + "\n"; break;
-      case Command::Kind::Type: out += "type " + c.text + "\n"; break;
-      case Command::Kind::Shot: {
-        // The window is named when it is not the main dialog, or when the file's last word
-        // would otherwise be read as one.
-        const ShotWindow window = static_cast<ShotWindow>(c.a);
-        out += "shot " + c.text;
-        if (window != ShotWindow::Main || c.text.find_first_of(" \t\r\v\f") != std::string::npos)
-          out += std::string(" ") + ShotWindowName(window);
-        out += "\n";
-        break;
-      }
-      case Command::Kind::About: out += "about\n"; break;
-    }
+    Command c = commands[k];
+    // A game stops at --ticks, far below what a tick line holds, so the sum fits.
+    if (c.kind == Command::Kind::Tick)
+      while (k + 1 < commands.size() && commands[k + 1].kind == Command::Kind::Tick) c.a += commands[++k].a;
+    out += FormatCommand(c) + "\n";
   }
   return out;
 }
