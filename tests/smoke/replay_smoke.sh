@@ -10,15 +10,9 @@
 # Usage: replay_smoke.sh PATH/TO/poterin PATH/TO/poterin-lab
 set -euo pipefail
 
-if [[ $# -ne 2 || ! -x $1 || ! -x $2 ]]; then
-  echo "usage: $0 PATH/TO/poterin PATH/TO/poterin-lab" >&2
-  exit 2
-fi
-poterin=$(realpath "$1")
-lab=$(realpath "$2")
 me=replay_smoke
-# shellcheck source=tests/smoke/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tests/smoke/recorded_game.sh
+source "$(dirname "${BASH_SOURCE[0]}")/recorded_game.sh"
 require_tools Xvfb xdotool import compare python3
 
 # Window-relative points of the main dialog at 1x: its client area starts at (3, 22);
@@ -27,42 +21,10 @@ readonly client_x=3 client_y=22
 readonly speed=20
 readonly name=tester
 
-# run_in DIR ARGS...: poterin with ARGS in DIR, its clock held; sets game_pid.
-run_in() {
-  local dir=$1
-  shift
-  (cd "$dir" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 POTERIN_CLOCK=00:41:22 "$poterin" "$@") \
-    2>>"$tmp/game.log" &
-  game_pid=$!
-}
-windows() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null || true; }
-window_count_is() { [[ $(windows | wc -l) -eq $1 ]]; }
-main_x=0
-main_y=0
-find_main() {
-  local w
-  w=$(windows | head -n 1)
-  [[ -n $w ]] || return 1
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  main_x=$X
-  main_y=$Y
-}
 click_at() {  # window-relative X Y on the main dialog, button
   xdotool mousemove $((main_x + $1)) $((main_y + $2)) click "$3"
 }
 click_client() { click_at $((client_x + $1)) $((client_y + $2)) "$3"; }
-ticks_recorded() {  # the ticks the recording holds so far
-  python3 -c 'import sys; print(sum(int(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("tick ")))' "$1"
-}
-at_least_ticks() { (($(ticks_recorded "$1") >= $2)); }
-ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-expect_status() {  # what: the game ended within 10 s with status 0
-  wait_for 10 ended || fail "poterin still runs 10 s after $1"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=""
-  ((status == 0)) || fail "poterin ended with status $status after $1"
-}
 
 start_server 1024 768
 blank=$tmp/blank.sco
@@ -143,7 +105,7 @@ expect_status "終了 at the end of the replay"
 run_in "$tmp/play" --play "$rec"
 wait_for 15 find_main || fail "no window for the second replay"
 xdotool mousemove $((main_x + 100)) $((main_y + 100))
-xdotool windowfocus "$(windows | head -n 1)" 2>/dev/null || true
+xdotool windowfocus "$main_window" 2>/dev/null || true
 xdotool key Escape
 expect_status "Esc during the replay"
 echo "$me: recorded, verified and replayed to the same screen"

@@ -7,15 +7,9 @@
 # verify as complete and replayed to its end.
 # Usage: stalled_click.sh PATH/TO/poterin PATH/TO/poterin-lab
 set -euo pipefail
-if [[ $# -ne 2 || ! -x $1 || ! -x $2 ]]; then
-  echo "usage: $0 PATH/TO/poterin PATH/TO/poterin-lab" >&2
-  exit 2
-fi
-poterin=$(realpath "$1")
-lab=$(realpath "$2")
 me=stalled_click
-# shellcheck source=tests/smoke/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tests/smoke/recorded_game.sh
+source "$(dirname "${BASH_SOURCE[0]}")/recorded_game.sh"
 require_tools Xvfb xdotool
 
 layout=$("$(dirname "$poterin")/dialog_layout")
@@ -23,47 +17,31 @@ rect_of() { awk -v id="$1" '$1 == id { print $2, $3, $4, $5 }' <<<"$layout"; }
 read -r client_x client_y _ _ <<<"$(rect_of client)"
 read -r start_l start_t start_r start_b <<<"$(rect_of 1001)"
 read -r exit_l exit_t exit_r exit_b <<<"$(rect_of 1)"
-title="ぽてりん Ver.1.0"
 rec=$tmp/rec.txt
 
-find_main() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null || true); do
-    [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]] && main_window=$w && return 0
-  done
-  return 1
-}
-ticks_recorded() { awk '$1 == "tick" { n += $2 } END { print n + 0 }' "$rec" 2>/dev/null || echo 0; }
-ticked_since() { (($(ticks_recorded) >= $1)); }
-
 start_server 1024 768
-POTERIN_CLOCK=00:41:22 start_game "$poterin" --record "$rec"
-main_window=""
+mkdir -p "$tmp/work"
+run_in "$tmp/work" --record "$rec"
 wait_for 15 find_main || fail "no window of poterin appeared"
-eval "$(xdotool getwindowgeometry --shell "$main_window")"
-xdotool mousemove $((X + (start_l + start_r) / 2)) $((Y + (start_t + start_b) / 2)) click 1
-wait_for 20 ticked_since 5 || fail "the game did not start: $(cat "$rec")"
+xdotool mousemove $((main_x + (start_l + start_r) / 2)) $((main_y + (start_t + start_b) / 2)) click 1
+wait_for 20 at_least_ticks "$rec" 5 || fail "the game did not start: $(cat "$rec")"
 
 # Stopped between the press and its handling; the pointer is on "終了" when the game reads it.
-field_x=$((X + client_x + 100)) field_y=$((Y + client_y + 100))
+field_x=$((main_x + client_x + 100)) field_y=$((main_y + client_y + 100))
 kill -STOP "$game_pid"
 xdotool mousemove "$field_x" "$field_y" click 1
-xdotool mousemove $((X + (exit_l + exit_r) / 2)) $((Y + (exit_t + exit_b) / 2))
+xdotool mousemove $((main_x + (exit_l + exit_r) / 2)) $((main_y + (exit_t + exit_b) / 2))
 kill -CONT "$game_pid"
 has_click() { grep -q '^left ' "$rec"; }
 wait_for 20 has_click || fail "the click was not recorded: $(cat "$rec")"
 grep -qE '^left 100 100 -?[0-9]+ -?[0-9]+$' "$rec" ||
   fail "the click is not recorded where it went down, with where the game read it: $(grep '^left' "$rec")"
 # The game goes on: a few ticks more, then "終了" ends it for real.
-after=$(($(ticks_recorded) + 5))
-wait_for 20 ticked_since "$after" || fail "the game stopped ticking after the click"
+after=$(($(ticks_recorded "$rec") + 5))
+wait_for 20 at_least_ticks "$rec" "$after" || fail "the game stopped ticking after the click"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on the late click"
 xdotool click 1
-status=0
-timeout 20 tail --pid="$game_pid" -f /dev/null || fail "poterin still runs after a click on 終了"
-wait "$game_pid" || status=$?
-game_pid=""
-((status == 0)) || fail "poterin ended with status $status"
+expect_status "a click on 終了" 20
 
 status=0
 "$lab" verify "$rec" >"$tmp/verify.txt" 2>&1 || status=$?
