@@ -3,49 +3,24 @@
 // canvases. Every wait is for a condition, never for a fixed time.
 //   node browser_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
 // Prints "N passed, N failed"; exits 1 when any check failed.
-import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
-import {serve} from '../../web/serve.mjs';
-import {launchChromium} from './chromium.mjs';
+import {mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {differences as pixelDifferences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
-import {checks, commandLine, controlIds} from './page_checks.mjs';
+import {browserTest, clickControl, foreignRequests, labRun, waitWindows, windows} from './page_checks.mjs';
 
-const args = commandLine();
-const root = resolve(args.root || '.');
-const site = resolve(args.site || join(root, 'build-web/site'));
-const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
-const chromium = args.chromium || '/usr/bin/chromium';
-const work = mkdtempSync(join(tmpdir(), 'poterin-browser-'));
-const ids = controlIds(root);
-const {check, summary} = checks();
-
-// The native lab plays a script in dir; its screenshots are what the page must show.
-function native(script, dir) {
-  writeFileSync(join(dir, 'script.txt'), script);
-  return execFileSync(lab, ['run', 'script.txt'], {cwd: dir, encoding: 'utf8', timeout: TIMEOUT});
-}
-
-const {server, url} = await serve(site);
-const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile'),
-                                      chromium});
+const test = await browserTest('poterin-browser-');
+const {root, lab, work, ids, check, browser, url} = test;
 const TIMEOUT = 60000;
 
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(TIMEOUT);
-  const foreign = [];
-  page.on('request', (r) => {
-    if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) foreign.push(r.url());
-  });
-  page.on('pageerror', (e) => console.log('page error:', e.message));
+// The native lab plays a script in dir; its screenshots are what the page must show.
+const native = (script, dir) => labRun(lab, dir, script, [], {encoding: 'utf8', timeout: TIMEOUT});
+
+await test.run('the browser test ran to its end', async () => {
+  const page = await test.newPage(TIMEOUT);
+  const foreign = foreignRequests(page, url);
   const cdp = await page.createCDPSession();
 
-  const windows = () => page.evaluate(() => window.poterin.windows());
-  const waitWindows = (n) => page.waitForFunction((n) => window.poterin && window.poterin.windows().length === n &&
-                                                  window.poterin.windows().every((w) => w.frames > 0), {}, n);
   const count = () => page.evaluate((id) => Number(window.poterin.controlText(id)), ids.IDC_COUNT);
   // The RGBA pixels of a window's canvas, as a base64 string.
   const pixels = (id) => page.evaluate((id) => {
@@ -57,19 +32,13 @@ try {
   }, id);
   // How many pixels of a window differ from a PNG of the native lab (-1: sizes differ).
   const differences = (id, png) => pixelDifferences(page, id, png);
-  const clickControl = async (id) => {
-    const p = await page.evaluate((id) => window.poterin.controlPoint(id), id);
-    if (!p) throw new Error(`no control ${id} in the window in front`);
-    await page.mouse.click(p.x, p.y);
-  };
 
   // ---- the first frame ------------------------------------------------------------------------
   const firstDir = join(work, 'first');
-  execFileSync('mkdir', ['-p', firstDir]);
   native('shot first.png\n', firstDir);
   await page.goto(url);
-  await waitWindows(1);
-  const [main] = await windows();
+  await waitWindows(page, 1);
+  const [main] = await windows(page);
   check('the first frame equals the native lab\'s, pixel for pixel',
         (await differences(main.id, readFileSync(join(firstDir, 'first.png')))) === 0,
         `${await differences(main.id, readFileSync(join(firstDir, 'first.png')))} pixels differ`);
@@ -78,7 +47,7 @@ try {
   await page.keyboard.press('Tab');
   await page.waitForFunction((id) => window.poterin.windows()[0].frames > 1, {}, main.id);
   const tabbed = await differences(main.id, firstPng);
-  const framesBefore = (await windows())[0].frames;
+  const framesBefore = (await windows(page))[0].frames;
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
@@ -88,7 +57,7 @@ try {
   check('the page title is the main dialog\'s caption', (await page.title()) === 'ぽてりん Ver.1.0', await page.title());
 
   // ---- Start, the tick, food where clicked ----------------------------------------------------
-  await clickControl(ids.IDC_START);
+  await clickControl(page, ids.IDC_START);
   await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
   // The count and the page's own clock, read together in the page: a round trip to the page
   // held up on a loaded machine moves neither end. Date.now, not the game's performance.now,
@@ -169,33 +138,33 @@ try {
   await page.waitForFunction(() => window.poterin.windows().length === 2);
   await page.keyboard.press('KeyA');
   await page.waitForFunction(() => window.poterin.windows().some((w) => w.title === 'ﾊﾞｰｼﾞｮﾝ情報 plimet' && w.frames > 0));
-  let about = (await windows()).find((w) => w.title === 'ﾊﾞｰｼﾞｮﾝ情報 plimet');
+  let about = (await windows(page)).find((w) => w.title === 'ﾊﾞｰｼﾞｮﾝ情報 plimet');
   check('the About box opens from the icon\'s menu', !!about);
   const grab = {x: about.rect.left + about.drag[0] + 30, y: about.rect.top + about.drag[1] + about.drag[3] / 2};
   await page.mouse.move(grab.x, grab.y);
   await page.mouse.down();
   await page.mouse.move(grab.x + 40, grab.y + 25, {steps: 4});
   await page.mouse.up();
-  const moved = (await windows()).find((w) => w.id === about.id);
+  const moved = (await windows(page)).find((w) => w.id === about.id);
   check('the About box moves by its caption', moved.x === about.x + 40 && moved.y === about.y + 25,
         `from ${about.x},${about.y} to ${moved.x},${moved.y}`);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.poterin.windows().length === 1);
-  check('Enter closes the About box', (await windows()).length === 1);
+  check('Enter closes the About box', (await windows(page)).length === 1);
 
   // ---- a cleared game: the name typed through the input method and saved ----------------------
   const script = readFileSync(join(root, 'tests/lab/scripts/full_game.txt'), 'utf8');
   const {steps, clearTick} = stepsToClear(script, lab, join(work, 'clear'), ids);
   await page.reload();
-  await waitWindows(1);
+  await waitWindows(page, 1);
   await page.evaluate((s) => window.poterin.play(s), steps);
   await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
                              window.poterin.windows()[1].frames > 0);
   // The board opens inside the clearing tick, before the count shows that tick.
   check('the played game clears at the native lab\'s tick and offers the board', (await count()) === clearTick - 1,
         `count ${await count()}, native clear at ${clearTick}`);
-  const board = (await windows())[1];
-  await clickControl(ids.IDC_NAME);
+  const board = (await windows(page))[1];
+  await clickControl(page, ids.IDC_NAME);
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime');
   const empty = (await pixels(board.id)).data;
   await cdp.send('Input.imeSetComposition', {text: 'ぽてりん', selectionStart: 4, selectionEnd: 4});
@@ -208,7 +177,7 @@ try {
   }, {}, board.id, empty);
   check('the name edit shows the input method\'s composition', true);
   await cdp.send('Input.insertText', {text: 'ぽてりん'});
-  await clickControl(ids.IDC_ENTER);
+  await clickControl(page, ids.IDC_ENTER);
   await page.waitForFunction(() => window.localStorage.getItem('poterin/seiseki.sco') !== null);
   const stored = Buffer.from(await page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco')), 'base64');
   const name = Buffer.from([0x82, 0xDB, 0x82, 0xC4, 0x82, 0xE8, 0x82, 0xF1]);  // ぽてりん in CP932
@@ -217,11 +186,11 @@ try {
 
   // ---- after a reload the board is still there, and downloads whole ---------------------------
   await page.reload();
-  await waitWindows(1);
+  await waitWindows(page, 1);
   const again = Buffer.from(await page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco') || ''), 'base64');
   check('after a reload the board still holds the name', again.equals(stored));
   const boardDir = join(work, 'board');
-  execFileSync('mkdir', ['-p', boardDir]);
+  mkdirSync(boardDir, {recursive: true});
   writeFileSync(join(boardDir, 'seiseki.sco'), stored);
   native('clock 00:00:00\nstart\nscore\nshot score.png score\n', boardDir);
   // Pressed with the clock stopped, as the native script does: the board shows the count at
@@ -229,7 +198,7 @@ try {
   await page.evaluate((s) => window.poterin.play(s), [[4, ids.IDC_START, 0, 0], [4, ids.IDC_SCORE, 0, 0]]);
   await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2 &&
                              window.poterin.windows()[1].frames > 0);
-  const scoreWindow = (await windows())[1];
+  const scoreWindow = (await windows(page))[1];
   const scoreDiff = await differences(scoreWindow.id, readFileSync(join(boardDir, 'score.png')));
   check('the score dialog shows the board as the native game does, pixel for pixel', scoreDiff === 0, `${scoreDiff} pixels differ`);
   await page.keyboard.press('Escape');
@@ -253,9 +222,7 @@ try {
   // A board from the native game loads through the page's other button and is kept; a file
   // that is no board is refused and changes nothing.
   const nativeBoardDir = join(work, 'native-board');
-  execFileSync('mkdir', ['-p', nativeBoardDir]);
-  writeFileSync(join(nativeBoardDir, 'script.txt'), 'entry ねこ\n' + script);
-  execFileSync(lab, ['run', 'script.txt'], {cwd: nativeBoardDir, timeout: TIMEOUT});
+  native('entry ねこ\n' + script, nativeBoardDir);
   const nativeBoard = readFileSync(join(nativeBoardDir, 'seiseki.sco'));
   const load = async (file) => {
     await page.evaluate(() => { document.getElementById('status').textContent = ''; });
@@ -276,16 +243,9 @@ try {
   check('a board from the native game loads through the page button and is kept', true);
 
   // 終了 ends the game; the page says so and offers to start again.
-  await clickControl(ids.IDOK);
+  await clickControl(page, ids.IDOK);
   await page.waitForFunction(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
-  check('終了 ends the game and the page says so', (await windows()).length === 0);
+  check('終了 ends the game and the page says so', (await windows(page)).length === 0);
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
-} catch (err) {
-  check('the browser test ran to its end', false, err.stack || String(err));
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(work, {recursive: true, force: true});
-}
-process.exit(summary());
+});

@@ -5,55 +5,32 @@
 //   node classroom_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
 // Prints "N passed, N failed"; exits 1 when any check failed.
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
-import {serve} from '../../web/serve.mjs';
-import {launchChromium} from './chromium.mjs';
-import {checks, commandLine, controlIds} from './page_checks.mjs';
+import {mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {browserTest, clickControl, foreignRequests, gameReady, labRun} from './page_checks.mjs';
 import {differences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
 
-const args = commandLine();
-const root = resolve(args.root || '.');
-const site = resolve(args.site || join(root, 'build-web/site'));
-const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
-const work = mkdtempSync(join(tmpdir(), 'poterin-classroom-'));
+const test = await browserTest('poterin-classroom-');
+const {root, lab, work, ids, check, url} = test;
 const TIMEOUT = Number(process.env.POTERIN_TIMEOUT || 120000);
-const ids = controlIds(root);
-const {check, summary} = checks();
 
 // The native lab's run of a script: what it writes to the named outputs.
 function nativeRun(script, outputs) {
   const dir = mkdtempSync(join(work, 'native-'));
-  writeFileSync(join(dir, 'script.txt'), script);
   const flags = [];
   for (const [option, file] of Object.entries(outputs)) flags.push(`--${option}`, file);
-  execFileSync(lab, ['run', 'script.txt', ...flags], {cwd: dir, stdio: ['ignore', 'ignore', 'inherit']});
+  labRun(lab, dir, script, flags, {stdio: ['ignore', 'ignore', 'inherit']});
   const out = {};
   for (const [option, file] of Object.entries(outputs)) out[option] = readFileSync(join(dir, file), 'utf8');
   return out;
 }
 
-const {server, url} = await serve(site);
-const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile')});
-
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(TIMEOUT);
-  page.on('pageerror', (e) => console.log('page error:', e.message));
+await test.run('the classroom test ran to its end', async () => {
+  const page = await test.newPage(TIMEOUT);
   page.on('console', (m) => { if (process.env.POTERIN_KEEP) console.log('console:', m.text()); });
-  const foreign = [];
-  page.on('request', (r) => {
-    if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) foreign.push(r.url());
-  });
-  const ready = () => page.waitForFunction(() => window.poterin && window.poterin.windows().length === 1 &&
-                                           window.poterin.windows()[0].frames > 0 && Module.game.ready());
-  const clickControl = async (id) => {
-    const p = await page.evaluate((id) => window.poterin.controlPoint(id), id);
-    if (!p) throw new Error(`no control ${id} in the window in front`);
-    await page.mouse.click(p.x, p.y);
-  };
+  const foreign = foreignRequests(page, url);
+  const ready = () => gameReady(page);
   const tick = () => page.evaluate(() => Module._poterin_tick());
 
   // ---- x8: a game fed by real clicks between held ticks is the native lab's game ------------
@@ -82,7 +59,7 @@ try {
     return p;
   });
   await page.evaluate((t) => Module._poterin_hold_at(t), segments[0].tick);
-  await clickControl(ids.IDC_START);
+  await clickControl(page, ids.IDC_START);
   let heldRight = true;
   for (let i = 0; i < segments.length; i++) {
     const s = segments[i];
@@ -155,7 +132,7 @@ try {
   const frames = await page.evaluate(() => window.poterinChart.frames());
   await page.waitForFunction((n) => window.poterinChart.frames() > n, {}, frames);
   await page.screenshot({path: join(work, 'cleared.png')});
-  await clickControl(ids.IDC_START);
+  await clickControl(page, ids.IDC_START);
   await page.waitForFunction(() => window.poterinChart.rows() >= 1 && window.poterinChart.clearAt() < 0);
   check('a new game clears the chart', (await page.evaluate(() => window.poterinChart.rows())) <= 3);
 
@@ -166,10 +143,10 @@ try {
   const boardBefore = await page.evaluate(() => localStorage.getItem('poterin/seiseki.sco'));
   await page.evaluate((s) => window.poterin.play(s), steps);
   await page.waitForFunction(() => !window.poterin.playing() && window.poterin.windows().length === 2);
-  await clickControl(ids.IDC_NAME);
+  await clickControl(page, ids.IDC_NAME);
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime');
   await cdp.send('Input.insertText', {text: 'クラス'});
-  await clickControl(ids.IDC_ENTER);
+  await clickControl(page, ids.IDC_ENTER);
   await page.waitForFunction(() => window.poterinRecordings.kept().length === 1);
   const [keptName] = await page.evaluate(() => window.poterinRecordings.kept());
   const keptText = await page.evaluate((n) => localStorage.getItem('poterin/seiseki-replays/' + n), keptName);
@@ -229,10 +206,8 @@ try {
 
   // A link made from it opens in a fresh page and verifies to the same words.
   const link = await page.evaluate((t) => window.poterinRecordings.link(t), keptText);
-  const fresh = await browser.newPage();
-  fresh.setDefaultTimeout(TIMEOUT);
+  const fresh = await test.newPage(TIMEOUT, 'fresh page error');
   await fresh.goto(link);
-  fresh.on('pageerror', (e) => console.log('fresh page error:', e.message));
   await fresh.waitForFunction(() => window.poterinRecordings && /^link: /.test(window.poterinRecordings.line()))
     .catch(async (e) => { throw new Error(`the link says "${await fresh.evaluate(() => window.poterinRecordings && window.poterinRecordings.line())}"`); });
   const linkLine = await fresh.evaluate(() => window.poterinRecordings.line());
@@ -296,12 +271,4 @@ try {
   await fresh.close();
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(' '));
-} catch (err) {
-  check('the classroom test ran to its end', false, err.stack || String(err));
-} finally {
-  await browser.close();
-  server.close();
-  if (!process.env.POTERIN_KEEP) rmSync(work, {recursive: true, force: true});
-  else console.log(`kept ${work}`);
-}
-process.exit(summary());
+});

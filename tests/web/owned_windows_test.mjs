@@ -4,40 +4,22 @@
 // Every wait is for a condition, never for a fixed time.
 //   node owned_windows_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
 // Prints "N passed, N failed"; exits 1 when any check failed.
-import {mkdtempSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
-import {serve} from '../../web/serve.mjs';
-import {launchChromium} from './chromium.mjs';
-import {checks, commandLine, controlIds} from './page_checks.mjs';
+import {browserTest, clickControl, gameReady, windows} from './page_checks.mjs';
 
-const args = commandLine();
-const root = resolve(args.root || '.');
-const site = resolve(args.site || join(root, 'build-web/site'));
-const work = mkdtempSync(join(tmpdir(), 'poterin-owned-'));
+const test = await browserTest('poterin-owned-');
+const {ids, check} = test;
 const TIMEOUT = Number(process.env.POTERIN_TIMEOUT || 120000);
-const ids = controlIds(root);
-const {check, summary} = checks();
 
-const {server, url} = await serve(site);
-const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile')});
-
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(TIMEOUT);
-  page.on('pageerror', (e) => console.log('page error:', e.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.poterin && window.poterin.windows().length === 1 &&
-                             window.poterin.windows()[0].frames > 0 && Module.game.ready());
-  const main = (await page.evaluate(() => window.poterin.windows()))[0];
+await test.run('the page ran to the end', async () => {
+  const page = await test.newPage(TIMEOUT);
+  await page.goto(test.url);
+  await gameReady(page);
+  const main = (await windows(page))[0];
 
   // スコア opens the board once a game runs.
-  for (const id of [ids.IDC_START, ids.IDC_SCORE]) {
-    const p = await page.evaluate((id) => window.poterin.controlPoint(id), id);
-    await page.mouse.click(p.x, p.y);
-  }
+  for (const id of [ids.IDC_START, ids.IDC_SCORE]) await clickControl(page, id);
   await page.waitForFunction(() => window.poterin.windows().length === 2 && window.poterin.windows()[1].frames > 0);
-  const board = (await page.evaluate(() => window.poterin.windows()))[1];
+  const board = (await windows(page))[1];
   check('the score board opens in front of the main dialog', board.id !== main.id && board.z > main.z);
 
   // The board's caption at its left end, lit (navy) or off (grey), at every frame the page
@@ -70,11 +52,4 @@ try {
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.poterin.windows().length === 1);
   check('Esc closes the board and leaves the main dialog', true);
-} catch (e) {
-  check('the page ran to the end', false, e.stack || String(e));
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(work, {recursive: true, force: true});
-}
-process.exit(summary());
+});

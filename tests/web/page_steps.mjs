@@ -1,13 +1,11 @@
 // The page's timed input (window.poterin.play) for a lab script, up to the tick at which the
 // native lab clears it: the steps [kind, a, b, c] of web_backend.cpp's Step, and that tick.
-import {execFileSync} from 'node:child_process';
-import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
+import {labRun} from './page_checks.mjs';
 
 export function stepsToClear(script, lab, dir, ids) {
-  mkdirSync(dir, {recursive: true});
-  writeFileSync(join(dir, 'script.txt'), script);
-  execFileSync(lab, ['run', 'script.txt', '--trace', 'trace.jsonl'], {cwd: dir});
+  labRun(lab, dir, script, ['--trace', 'trace.jsonl']);
   const trace = readFileSync(join(dir, 'trace.jsonl'), 'utf8').split('\n');
   const clearTick = trace.findIndex((l) => l.includes('"cleared":true')) + 1;
   const steps = [];

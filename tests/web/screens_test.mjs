@@ -3,55 +3,24 @@
 //   node screens_test.mjs --site build-web/site --lab build/poterin-lab --root . --modules DIR
 // Prints "N passed, N failed"; exits 1 when any check failed.
 import {execFileSync} from 'node:child_process';
-import {appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
-import {serve} from '../../web/serve.mjs';
-import {launchChromium} from './chromium.mjs';
+import {appendFileSync, cpSync, mkdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {browserTest, clickControl, controlPoint, labRun, waitWindows as waitDrawn, windows} from './page_checks.mjs';
 import {differences} from './page_pixels.mjs';
 import {stepsToClear} from './page_steps.mjs';
 
-const args = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const root = resolve(args.root || '.');
-const site = resolve(args.site || join(root, 'build-web/site'));
-const lab = resolve(args.lab || join(root, 'build/poterin-lab'));
-const work = mkdtempSync(join(tmpdir(), 'poterin-screens-'));
+const test = await browserTest('poterin-screens-');
+const {root, site, lab, work, ids, check, browser} = test;
 const TIMEOUT = 60000;
 const POLL = {polling: 50};  // pages in the background draw no frames to poll on
 
-const ids = {IDOK: 1, IDCANCEL: 2};
-for (const m of readFileSync(join(root, 'res/resource_ids.h'), 'utf8').matchAll(/constexpr int (\w+) = (\d+);/g)) {
-  ids[m[1]] = Number(m[2]);
-}
-
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (ok) {
-    passed++;
-    console.log(`ok   ${name}`);
-  } else {
-    failed++;
-    console.log(`FAIL ${name}${detail ? ': ' + detail : ''}`);
-  }
-}
-
-function native(script, dir) {
-  mkdirSync(dir, {recursive: true});
-  writeFileSync(join(dir, 'script.txt'), script);
-  execFileSync(lab, ['run', 'script.txt'], {cwd: dir});
-}
+const native = (script, dir) => labRun(lab, dir, script);
 
 const firstDir = join(work, 'first');
 native('shot first.png\n', firstDir);
 const firstPng = readFileSync(join(firstDir, 'first.png')).toString('base64');
 const fullGame = readFileSync(join(root, 'tests/lab/scripts/full_game.txt'), 'utf8');
 const {steps} = stepsToClear(fullGame, lab, join(work, 'clear'), ids);
-
-let {server, url} = await serve(site);
-const browser = await launchChromium({modules: args.modules || 'node_modules', profile: join(work, 'profile'),
-                                      chromium: args.chromium || '/usr/bin/chromium'});
 
 const DEVICES = {
   phone: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
@@ -60,18 +29,13 @@ const DEVICES = {
   desktop: {width: 1000, height: 720, deviceScaleFactor: 1},
 };
 
-async function open(viewport, address = url) {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(TIMEOUT);
-  page.on('pageerror', (e) => console.log('page error:', e.message));
+async function open(viewport, address = test.url) {
+  const page = await test.newPage(TIMEOUT);
   await page.setViewport(viewport);
   await page.goto(address);
   return page;
 }
-const windows = (page) => page.evaluate(() => window.poterin.windows());
-const waitWindows = (page, n) => page.waitForFunction((n) => window.poterin && window.poterin.windows().length === n &&
-                                                      window.poterin.windows().every((w) => w.frames > 0), POLL, n);
-const controlPoint = (page, id) => page.evaluate((id) => window.poterin.controlPoint(id), id);
+const waitWindows = (page, n) => waitDrawn(page, n, POLL);
 // The windows whose caption is not inside a viewport of size {width, height}, once the page
 // has laid itself out again: the size shows at once, the page's resize handler runs at the
 // next rendering step, so this waits (up to 10 s) for every caption to be inside.
@@ -182,12 +146,12 @@ const colourShows = (page, p, colour) =>
   page.waitForFunction(`(${colours})(${JSON.stringify(p)}).includes(${JSON.stringify(colour)})`, {timeout: 20000})
       .then(() => true, () => false);
 
-try {
+await test.run('the screens test ran to its end', async () => {
   // ---- two tabs of one origin enter scores at once; both entries stay ----------------------
   {
     const a = await open(DEVICES.desktop);
     const b = await open(DEVICES.desktop);
-    const holder = await open(DEVICES.desktop, url + '取り説.htm');
+    const holder = await open(DEVICES.desktop, test.url + '取り説.htm');
     for (const page of [a, b]) {
       await page.bringToFront();
       await waitWindows(page, 1);
@@ -199,8 +163,7 @@ try {
     const d = await open(DEVICES.desktop);
     await waitWindows(d, 1);
     for (const id of [ids.IDC_START, ids.IDC_SCORE]) {
-      const p = await controlPoint(d, id);
-      await d.mouse.click(p.x, p.y);
+      await clickControl(d, id);
     }
     await waitWindows(d, 2);
     await d.keyboard.press('Escape');
@@ -217,15 +180,13 @@ try {
     // as the game's saves wait for each other, so the entries follow each other closely.
     for (const [page, name] of [[a, 'ALPHA'], [b, 'BRAVO']]) {
       await page.bringToFront();
-      const edit = await controlPoint(page, ids.IDC_NAME);
-      await page.mouse.click(edit.x, edit.y);
+      await clickControl(page, ids.IDC_NAME);
       await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'ime', POLL);
       await (await page.createCDPSession()).send('Input.insertText', {text: name});
     }
     for (const page of [a, b]) {
       await page.bringToFront();
-      const enter = await controlPoint(page, ids.IDC_ENTER);
-      await page.mouse.click(enter.x, enter.y);
+      await clickControl(page, ids.IDC_ENTER);
     }
     await holder.waitForFunction(async () => (await navigator.locks.query()).pending.length === 2, POLL);
     check('a save waits for the lock that another tab holds', (await stored(a)) === null);
@@ -247,8 +208,7 @@ try {
     writeFileSync(join(boardDir, 'seiseki.sco'), Buffer.from(await stored(c), 'base64'));
     native('clock 00:00:00\nstart\nscore\nshot score.png score\n', boardDir);
     await d.bringToFront();
-    const score = await controlPoint(d, ids.IDC_SCORE);
-    await d.mouse.click(score.x, score.y);
+    await clickControl(d, ids.IDC_SCORE);
     await waitWindows(d, 2);
     const view = await controlPoint(d, ids.IDC_SCORE_VIEW);
     const shown = (await windows(d))[1];
@@ -453,10 +413,9 @@ try {
     // A copy of the site, so that it can become a new build under the same address.
     const copy = join(work, 'site');
     cpSync(site, copy, {recursive: true});
-    server.closeAllConnections();
-    await new Promise((done) => server.close(done));
-    ({server, url} = await serve(copy));
-    const port = Number(new URL(url).port);
+    await test.stopServing();
+    await test.serve(copy);
+    const port = Number(new URL(test.url).port);
     const page = await open(DEVICES.desktop);
     await waitWindows(page, 1);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
@@ -466,16 +425,11 @@ try {
     check('the manifest reads without errors and Chromium finds the page installable',
           manifest.errors.length === 0 && installable.installabilityErrors.length === 0,
           JSON.stringify([manifest.errors, installable.installabilityErrors]));
-    const stop = async () => {
-      server.closeAllConnections();
-      await new Promise((done) => server.close(done));
-    };
-    await stop();
+    await test.stopServing();
     await page.setOfflineMode(true);
     await page.reload();
     await waitWindows(page, 1);
-    const start = await controlPoint(page, ids.IDC_START);
-    await page.mouse.click(start.x, start.y);
+    await clickControl(page, ids.IDC_START);
     await page.waitForFunction((id) => Number(window.poterin.controlText(id)) > 0, {}, ids.IDC_COUNT);
     const manual = await page.evaluate(() => fetch('取り説.htm').then((r) => r.text(), () => ''));
     check('with the server stopped and the network offline, a reload plays and the manual opens',
@@ -485,7 +439,7 @@ try {
     const old = await page.evaluate(() => caches.keys());
     appendFileSync(join(copy, 'page.js'), '\n// the next build\n');
     execFileSync('cmake', [`-DSITE=${copy}`, `-DSOURCE=${join(root, 'web')}`, '-P', join(root, 'web/site.cmake')]);
-    ({server, url} = await serve(copy, port));
+    await test.serve(copy, port);
     await page.setOfflineMode(false);
     await page.reload();
     await page.waitForFunction((old) => caches.keys().then((k) => k.length === 1 && k[0] !== old[0]), {}, old);
@@ -510,7 +464,7 @@ try {
     const page = await context.newPage();
     await page.setViewport(DEVICES.desktop);
     await prepare(page);
-    await page.goto(url);
+    await page.goto(test.url);
     await page.waitForFunction(() => document.getElementById('notice').dataset.state === 'failed');
     const said = await page.evaluate(() => document.getElementById('notice').textContent);
     check(`${what}: the page says so in words`, words.test(said), said);
@@ -523,12 +477,4 @@ try {
     check('opened from file:// the page says why and what to do', /file:\/\//.test(said) && /run\.sh --web/.test(said), said);
     await page.close();
   }
-} catch (err) {
-  check('the screens test ran to its end', false, err.stack || String(err));
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(work, {recursive: true, force: true});
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+});
