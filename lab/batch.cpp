@@ -65,15 +65,6 @@ int FitnessSum(const CGameDlg& dlg) {
   return sum;
 }
 
-Command Make(Command::Kind kind, int a = 0, int b = 0, int c = 0) {
-  Command k;
-  k.kind = kind;
-  k.a = a;
-  k.b = b;
-  k.c = c;
-  return k;
-}
-
 }  // namespace
 
 GameRow PlayGame(long game, const BatchOptions& options, std::vector<Command>* script,
@@ -90,9 +81,9 @@ GameRow PlayGame(long game, const BatchOptions& options, std::vector<Command>* s
   }
 
   Script start;
-  start.commands.push_back(Make(Command::Kind::Clock, static_cast<int>(seed / 3600),
-                                static_cast<int>(seed / 60 % 60), static_cast<int>(seed % 60)));
-  start.commands.push_back(Make(Command::Kind::Start));
+  start.commands.push_back(MakeCommand(Command::Kind::Clock, static_cast<int>(seed / 3600),
+                                       static_cast<int>(seed / 60 % 60), static_cast<int>(seed % 60)));
+  start.commands.push_back(MakeCommand(Command::Kind::Start));
   if (script) *script = start.commands;
 
   const long stride = FitnessStride(options.ticks);
@@ -119,8 +110,9 @@ GameRow PlayGame(long game, const BatchOptions& options, std::vector<Command>* s
     if (issued >= options.ticks || dlg.m_cleared) return;
     clicks.clear();
     policy->Decide(dlg, issued + 1, &clicks);
-    for (const Click& c : clicks) more->push_back(Make(c.right ? Command::Kind::Right : Command::Kind::Left, c.x, c.y));
-    more->push_back(Make(Command::Kind::Tick, 1));
+    for (const Click& c : clicks)
+      more->push_back(MakeCommand(c.right ? Command::Kind::Right : Command::Kind::Left, c.x, c.y));
+    more->push_back(MakeCommand(Command::Kind::Tick, 1));
     row.clicks += static_cast<long>(clicks.size());
     ++issued;
     if (script) script->insert(script->end(), more->begin(), more->end());

@@ -29,15 +29,6 @@ constexpr long kSessionTicks = 100000;
 
 bool InRange(double v, double low, double high) { return v >= low && v <= high; }
 
-Command Make(Command::Kind kind, int a = 0, int b = 0, int c = 0) {
-  Command command;
-  command.kind = kind;
-  command.a = a;
-  command.b = b;
-  command.c = c;
-  return command;
-}
-
 }  // namespace
 
 void FoodLedger::Add(int x, int y, int button) {
@@ -159,7 +150,7 @@ void RunSession(long ticks, std::uint32_t second, std::mt19937& random, SoakResu
   };
   run.onIdle = [&](const CGameDlg& dlg, std::vector<Command>* more) {
     if (!result.violation.empty() || issued >= ticks) return;
-    if (issued == 0) more->push_back(Make(Command::Kind::Start));
+    if (issued == 0) more->push_back(MakeCommand(Command::Kind::Start));
     CRect client;
     dlg.GetClientRect(&client);
     // "終了" ends the program; every other spot of the dialog is fair game.
@@ -193,11 +184,11 @@ void RunSession(long ticks, std::uint32_t second, std::mt19937& random, SoakResu
       const int button = below(10) < 6 || (!onField && unreachable >= kMostUnreachable) ? 1 : 3;
       ledger.Add(p.x, p.y, button);
       (button == 1 ? result.leftClicks : result.rightClicks) += 1;
-      more->push_back(Make(button == 1 ? Command::Kind::Left : Command::Kind::Right, p.x, p.y));
+      more->push_back(MakeCommand(button == 1 ? Command::Kind::Left : Command::Kind::Right, p.x, p.y));
     }
     const long step = std::min<long>(1 + below(3), ticks - issued);
     issued += step;
-    more->push_back(Make(Command::Kind::Tick, static_cast<int>(step)));
+    more->push_back(MakeCommand(Command::Kind::Tick, static_cast<int>(step)));
   };
 
   const RunResult r = RunScript(Script(), run);

@@ -15,13 +15,7 @@ namespace replay {
 namespace {
 
 std::string Format(lab::Command::Kind kind, int a = 0, int b = 0, int c = 0, const std::string& text = "") {
-  lab::Command command;
-  command.kind = kind;
-  command.a = a;
-  command.b = b;
-  command.c = c;
-  command.text = text;
-  return lab::FormatCommand(command);
+  return lab::FormatCommand(lab::MakeCommand(kind, a, b, c, text));
 }
 
 std::string ControlText(CWnd* dialog, int id) {

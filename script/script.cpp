@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "framework/wintypes.h"
@@ -205,6 +206,16 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Comma
 }
 
 }  // namespace
+
+Command MakeCommand(Command::Kind kind, int a, int b, int c, std::string text) {
+  Command command;
+  command.kind = kind;
+  command.a = a;
+  command.b = b;
+  command.c = c;
+  command.text = std::move(text);
+  return command;
+}
 
 std::string FormatCommand(const Command& c) {
   const Form* form = nullptr;

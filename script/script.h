@@ -54,6 +54,9 @@ struct Script {
 // Keys that "key" accepts, with their virtual-key codes.
 unsigned KeyCode(const std::string& name);  // 0 when unknown
 
+// A command as a line of a script would give it.
+Command MakeCommand(Command::Kind kind, int a = 0, int b = 0, int c = 0, std::string text = {});
+
 // The line that parses back to c (its line number aside); a text that needs it is escaped.
 std::string FormatCommand(const Command& c);
 
