@@ -57,12 +57,7 @@ bool FeedingScript::Next(FeedClick* click) {
 Script FeedingRunScript(long ticks, int hour, int minute, int second, std::uint32_t feedSeed) {
   Script script;
   auto add = [&](Command::Kind kind, int a = 0, int b = 0, int c = 0) {
-    Command command;
-    command.kind = kind;
-    command.a = a;
-    command.b = b;
-    command.c = c;
-    script.commands.push_back(command);
+    script.commands.push_back(MakeCommand(kind, a, b, c));
   };
   add(Command::Kind::Clock, hour, minute, second);
   add(Command::Kind::Start);
@@ -107,17 +102,26 @@ void HeadlessGame::Steps() { SimulationTick(*m_dlg, false); }
 
 void HeadlessGame::Tick() { m_dlg->OnTimer(kTickTimer); }
 
-Rate TimeGameSteps(long ticks, std::uint32_t seed) {
+namespace {
+
+// A fed game, each of its ticks advanced by Advance (bound at compile time: nothing but the
+// tick is timed).
+template <void (HeadlessGame::*Advance)()>
+Rate TimeFedGame(long ticks, std::uint32_t seed) {
   HeadlessGame game(seed);
   FeedingScript feed;
   FeedClick click;
   const Clock::time_point start = Clock::now();
   for (long t = 0; t < ticks; ++t) {
     if (feed.Next(&click)) game.Click(click);
-    game.Steps();
+    (game.*Advance)();
   }
   return Rate{ticks, SecondsSince(start)};
 }
+
+}  // namespace
+
+Rate TimeGameSteps(long ticks, std::uint32_t seed) { return TimeFedGame<&HeadlessGame::Steps>(ticks, seed); }
 
 Rate TimeReferenceSteps(long ticks, std::uint32_t seed) {
   ReferenceWorld world;
@@ -135,17 +139,7 @@ Rate TimeReferenceSteps(long ticks, std::uint32_t seed) {
   return Rate{ticks, SecondsSince(start)};
 }
 
-Rate TimeWholeTick(long ticks, std::uint32_t seed) {
-  HeadlessGame game(seed);
-  FeedingScript feed;
-  FeedClick click;
-  const Clock::time_point start = Clock::now();
-  for (long t = 0; t < ticks; ++t) {
-    if (feed.Next(&click)) game.Click(click);
-    game.Tick();
-  }
-  return Rate{ticks, SecondsSince(start)};
-}
+Rate TimeWholeTick(long ticks, std::uint32_t seed) { return TimeFedGame<&HeadlessGame::Tick>(ticks, seed); }
 
 std::uint32_t StartSeed(long second) {
   const long s = GameSeed(second, 0);
