@@ -148,13 +148,19 @@ bool WriteSvg(const fw::PixelImage& image, const std::string& path) {
   return static_cast<bool>(out);
 }
 
-bool WritePng(const std::vector<unsigned char>& rgba, int size, const std::string& path) {
+// libpng's simplified writer for a square RGBA picture of size pixels a side.
+png_image RgbaPng(int size) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(size);
   png.height = static_cast<png_uint_32>(size);
   png.format = PNG_FORMAT_RGBA;
+  return png;
+}
+
+bool WritePng(const std::vector<unsigned char>& rgba, int size, const std::string& path) {
+  png_image png = RgbaPng(size);
   const int ok = png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr);
   if (!ok) std::fprintf(stderr, "make_icons: %s: %s\n", path.c_str(), png.message);
   png_image_free(&png);
@@ -206,12 +212,7 @@ std::string IconBitmap(const std::vector<unsigned char>& rgba, int size) {
 }
 
 std::string PngBytes(const std::vector<unsigned char>& rgba, int size) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(size);
-  png.height = static_cast<png_uint_32>(size);
-  png.format = PNG_FORMAT_RGBA;
+  png_image png = RgbaPng(size);
   png_alloc_size_t bytes = 0;
   std::string out;
   if (png_image_write_to_memory(&png, nullptr, &bytes, 0, rgba.data(), 0, nullptr) && bytes > 0) {
