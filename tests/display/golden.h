@@ -1,6 +1,6 @@
 // Golden pictures of the display: compared pixel for pixel with a PNG under
 // tests/golden/display/. With POTERIN_UPDATE_GOLDEN=1 in the environment the picture is
-// written there instead (tools/update_display_goldens.sh); on a mismatch the actual picture
+// written there instead (tools/update_goldens.sh display); on a mismatch the actual picture
 // and a diff (red where they differ) are written next to the build for a look.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Pictures that are the behaviour: the eight facings of a colour set as blitted, and a whole
-// genome panel. Regenerate with tools/update_display_goldens.sh and look at them.
+// genome panel. Regenerate with tools/update_goldens.sh display and look at them.
 #include <gtest/gtest.h>
 
 #include "display/display_fixture.h"
