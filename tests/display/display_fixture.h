@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_dlg.h"
 #include "display/sprite_slots.h"
 #include "framework/headless/headless.h"
-#include "support/headless_fixture.h"
+#include "support/game_dialog_fixture.h"
 
-class DisplayTest : public HeadlessFixture {
+class DisplayTest : public GameDialogFixture {
  protected:
-  static constexpr COLORREF kWhite = RGB(255, 255, 255);
-  static constexpr COLORREF kBlack = RGB(0, 0, 0);
-
   void SetUp() override {
-    HeadlessFixture::SetUp();
-    ASSERT_TRUE(dlg.Create(IDD_GAME_DIALOG));
+    ASSERT_NO_FATAL_FAILURE(GameDialogFixture::SetUp());
     fw::headless::Pump();  // the controls paint themselves first, as on screen
     // A quiet world that each case rearranges: the creatures in a row near the bottom, apart,
     // facing up; every food slot free.
@@ -29,11 +24,6 @@ class DisplayTest : public HeadlessFixture {
       dlg.m_foodX[j] = dlg.m_foodY[j] = 1000.0;
       dlg.m_foodKind[j] = 0;
     }
-  }
-
-  void TearDown() override {
-    dlg.DestroyWindow();
-    HeadlessFixture::TearDown();
   }
 
   CSize ClientSize(int id) {
@@ -135,12 +125,4 @@ class DisplayTest : public HeadlessFixture {
     dlg.m_dir[i] = dir;
     SetFitness(i, fitness);
   }
-
-  void PlaceFood(int j, double x, double y, int kind) {
-    dlg.m_foodX[j] = x;
-    dlg.m_foodY[j] = y;
-    dlg.m_foodKind[j] = kind;
-  }
-
-  CGameDlg dlg;
 };

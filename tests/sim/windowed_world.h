@@ -5,22 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "sim_support.h"
-#include "support/headless_fixture.h"
+#include "support/game_dialog_fixture.h"
 
-class WindowedWorld : public HeadlessFixture {
+class WindowedWorld : public GameDialogFixture {
  protected:
-  static constexpr COLORREF kWhite = RGB(255, 255, 255);
-  static constexpr COLORREF kBlack = RGB(0, 0, 0);
-
   void SetUp() override {
-    HeadlessFixture::SetUp();
-    ASSERT_TRUE(dlg.Create(IDD_GAME_DIALOG));
+    ASSERT_NO_FATAL_FAILURE(GameDialogFixture::SetUp());
     simtest::LayOut(dlg);
-  }
-
-  void TearDown() override {
-    dlg.DestroyWindow();
-    HeadlessFixture::TearDown();
   }
 
   // Blackens the whole field, so that any white blit shows.
@@ -53,12 +44,4 @@ class WindowedWorld : public HeadlessFixture {
     field->ReleaseDC(dc);
     return w;
   }
-
-  void PlaceFood(int j, double x, double y, int kind = 0) {
-    dlg.m_foodX[j] = x;
-    dlg.m_foodY[j] = y;
-    dlg.m_foodKind[j] = kind;
-  }
-
-  CGameDlg dlg;
 };
