@@ -303,10 +303,19 @@ FwDesktop.open = function (options) {
     timerWorker = null;
   }
 
+  // One timer a wait: each is a task of the main thread, and at x16 there are 160 a second.
+  // The page's own while it is in view, the worker's while it is hidden; a wait that began
+  // in view and is still waiting when the page is hidden is given to the worker as well.
+  var waitUntil = 0;  // performance.now() when the current timed wait ends; 0: none
   function startTimer(ms, seq) {
-    if (timerWorker) timerWorker.postMessage({seq: seq, ms: ms});
-    setTimeout(function () { if (seq === waitSeq) wake(); }, ms);
+    waitUntil = performance.now() + ms;
+    if (timerWorker && document.hidden) timerWorker.postMessage({seq: seq, ms: ms});
+    else setTimeout(function () { if (seq === waitSeq) wake(); }, ms);
   }
+  document.addEventListener('visibilitychange', function () {
+    if (!document.hidden || !timerWorker || !waking || !waitUntil) return;
+    timerWorker.postMessage({seq: waitSeq, ms: Math.max(0, waitUntil - performance.now())});
+  });
 
   var presenting = false;
   function flushPresents() {
@@ -323,7 +332,7 @@ FwDesktop.open = function (options) {
       }
       // The framebuffer stays where it was; memory that grew since has a new buffer.
       var rgba = p.rgba.byteLength ? p.rgba : new Uint8ClampedArray(Module.HEAPU8.buffer, p.offset, p.w * p.h * 4);
-      win.ctx.putImageData(new ImageData(rgba, p.w, p.h), 0, 0, 0, p.y0, p.w, p.y1 - p.y0);
+      win.ctx.putImageData(new ImageData(rgba, p.w, p.h), 0, 0, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
       win.frames = (win.frames || 0) + 1;
       if (!firstFrameAt) {
         firstFrameAt = performance.now();
@@ -391,19 +400,22 @@ FwDesktop.open = function (options) {
     dragArea: function (id, x, y, w, h) {
       if (windows[id]) windows[id].drag = [x, y, w, h];
     },
-    // The rows a window changed reach its canvas once a display frame: a clock running 16
-    // times as fast presents 160 times a second, and the screen shows 60 at most.
-    present: function (id, rgba, w, h, y0, y1) {
+    // The rectangle x0..x1, y0..y1 of frame rgba (w x h) that changed reaches the window's
+    // canvas once a display frame: a clock running 16 times as fast could present 160 times a
+    // second, and the screen shows 60 at most.
+    present: function (id, rgba, w, h, x0, y0, x1, y1) {
       var win = windows[id];
       if (!win) return;
       var p = win.pending;
       if (p && p.w === w && p.h === h) {
         p.rgba = rgba;
         p.offset = rgba.byteOffset;
+        p.x0 = Math.min(p.x0, x0);
         p.y0 = Math.min(p.y0, y0);
+        p.x1 = Math.max(p.x1, x1);
         p.y1 = Math.max(p.y1, y1);
       } else {
-        win.pending = {rgba: rgba, offset: rgba.byteOffset, w: w, h: h, y0: y0, y1: y1};
+        win.pending = {rgba: rgba, offset: rgba.byteOffset, w: w, h: h, x0: x0, y0: y0, x1: x1, y1: y1};
       }
       if (!presenting) {
         presenting = true;
@@ -438,6 +450,7 @@ FwDesktop.open = function (options) {
     wait: function (ms) {
       if (events.length) return Promise.resolve();
       var seq = ++waitSeq;
+      waitUntil = 0;
       return new Promise(function (resolve) {
         waking = resolve;
         if (ms >= 0) startTimer(ms, seq);
