@@ -118,7 +118,7 @@
     title: function (id, title) { if (windows[id]) windows[id].title = title; },
     icon: function () {},
     dragArea: function () {},
-    present: function (id, rgba, w, h, y0, y1) {
+    present: function (id, rgba, w, h, x0, y0, x1, y1) {
       var win = windows[id];
       if (!win) return;
       if (win.canvas.width !== w || win.canvas.height !== h) {
@@ -126,7 +126,7 @@
         win.canvas.height = win.h = h;
         place(win);
       }
-      win.ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
+      win.ctx.putImageData(new ImageData(rgba, w, h), 0, 0, x0, y0, x1 - x0, y1 - y0);
       win.frames++;
     },
     position: function (id) { return windows[id] ? [windows[id].x, windows[id].y] : [0, 0]; },

@@ -55,8 +55,9 @@ EM_JS(void, JsTitle, (int id, const char* title), { Module.page.title(id, UTF8To
 EM_JS(void, JsIcon, (int id, const void* rgba, int w, int h),
       { Module.page.icon(id, HEAPU8.slice(rgba, rgba + w * h * 4), w, h); });
 EM_JS(void, JsDragArea, (int id, int x, int y, int w, int h), { Module.page.dragArea(id, x, y, w, h); });
-EM_JS(void, JsPresent, (int id, const void* rgba, int w, int h, int y0, int y1),
-      { Module.page.present(id, new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, y0, y1); });
+// The frame rgba of w x h, of which the rectangle x0..x1, y0..y1 (ends excluded) changed.
+EM_JS(void, JsPresent, (int id, const void* rgba, int w, int h, int x0, int y0, int x1, int y1),
+      { Module.page.present(id, new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, x0, y0, x1, y1); });
 EM_JS(void, JsPosition, (int id, int* xy), {
   var p = Module.page.position(id);
   HEAP32[xy >> 2] = p[0];
@@ -220,8 +221,8 @@ class WebBackend final : public Backend {
 
   // ---- present -------------------------------------------------------------------------------
 
-  // Only the rows from the first that changed to the last that did go to the canvas; a frame
-  // that changed nothing costs one comparison.
+  // Only the rectangle around what changed goes to the canvas, and only the pixels that changed
+  // are converted; a frame that changed nothing costs one comparison.
   // A display frame of 60 Hz: the page shows no more, and a clock run faster presents less.
   std::uint64_t presentInterval() override { return 16; }
 
@@ -229,27 +230,38 @@ class WebBackend final : public Backend {
     WebWindow* w = find(id);
     if (!w || !pixels || width <= 0 || height <= 0) return;
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    int y0 = 0;
-    int y1 = height;
-    if (w->last.size() == count && w->width == width) {
-      auto rowSame = [&](int y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width;
-        return std::memcmp(pixels + at, w->last.data() + at, static_cast<std::size_t>(width) * 4) == 0;
-      };
-      while (y0 < height && rowSame(y0)) ++y0;
-      if (y0 == height) return;
-      while (y1 > y0 && rowSame(y1 - 1)) --y1;
-    } else {
+    const bool sameSize = w->last.size() == count && w->width == width;
+    if (!sameSize) {
       w->last.assign(count, 0);
       w->rgba.assign(count, 0);
     }
     w->width = width;
     w->height = height;
-    for (std::size_t i = static_cast<std::size_t>(y0) * width; i < static_cast<std::size_t>(y1) * width; ++i) {
-      w->last[i] = pixels[i];
-      w->rgba[i] = 0xFF000000 | ToRgba(pixels[i]);
+    int x0 = width;
+    int x1 = 0;
+    int y0 = height;
+    int y1 = 0;
+    for (int y = 0; y < height; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width;
+      const std::uint32_t* now = pixels + at;
+      std::uint32_t* was = w->last.data() + at;
+      int first = 0;
+      int last = width;
+      if (sameSize) {
+        first = FirstDifference(now, was, width);
+        if (first == width) continue;
+        last = LastDifference(now, was, width) + 1;
+      }
+      std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first) * 4);
+      std::uint32_t* out = w->rgba.data() + at;
+      for (int x = first; x < last; ++x) out[x] = 0xFF000000 | ToRgba(now[x]);
+      x0 = std::min(x0, first);
+      x1 = std::max(x1, last);
+      if (y0 == height) y0 = y;
+      y1 = y + 1;
     }
-    JsPresent(id, w->rgba.data(), width, height, y0, y1);
+    if (y0 == height) return;
+    JsPresent(id, w->rgba.data(), width, height, x0, y0, x1, y1);
   }
 
   // ---- events --------------------------------------------------------------------------------
@@ -330,6 +342,33 @@ class WebBackend final : public Backend {
   bool playing() const { return m_virtual; }
 
  private:
+  // The first pixel of a row of n where a and b differ (n: none) and the last (-1: none),
+  // compared two pixels at a time: a frame is compared whole at every present.
+  static int FirstDifference(const std::uint32_t* a, const std::uint32_t* b, int n) {
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+      std::uint64_t p = 0;
+      std::uint64_t q = 0;
+      std::memcpy(&p, a + x, 8);
+      std::memcpy(&q, b + x, 8);
+      if (p != q) break;
+    }
+    while (x < n && a[x] == b[x]) ++x;
+    return x;
+  }
+  static int LastDifference(const std::uint32_t* a, const std::uint32_t* b, int n) {
+    int x = n;
+    for (; x >= 2; x -= 2) {
+      std::uint64_t p = 0;
+      std::uint64_t q = 0;
+      std::memcpy(&p, a + x - 2, 8);
+      std::memcpy(&q, b + x - 2, 8);
+      if (p != q) break;
+    }
+    while (x > 0 && a[x - 1] == b[x - 1]) --x;
+    return x - 1;
+  }
+
   static std::uint32_t ToRgba(std::uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
   }
