@@ -93,22 +93,8 @@ class Input {
     click(item, CPoint(r.Width() / 2, r.Height() / 2), 1);
     return true;
   }
-  void key(unsigned vk) {
-    fw::Event e;
-    e.window = m_b.frontWindow();
-    e.key = vk;
-    e.type = fw::Event::Type::KeyDown;
-    m_b.pushEvent(e);
-    e.type = fw::Event::Type::KeyUp;
-    m_b.pushEvent(e);
-  }
-  void text(const std::string& utf8) {
-    fw::Event e;
-    e.type = fw::Event::Type::Text;
-    e.window = m_b.frontWindow();
-    e.text = utf8;
-    m_b.pushEvent(e);
-  }
+  void key(unsigned vk) { m_b.pushKey(vk); }
+  void text(const std::string& utf8) { m_b.pushText(utf8); }
 
  private:
   void mouse(fw::Event::Type type, CPoint screen, int button) {

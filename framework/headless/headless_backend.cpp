@@ -162,6 +162,24 @@ PixelImage HeadlessBackend::frame(WindowId id) const {
 
 void HeadlessBackend::pushEvent(const Event& event) { m_events.push_back(event); }
 
+void HeadlessBackend::pushKey(UINT vk) {
+  Event e;
+  e.window = frontWindow();
+  e.key = vk;
+  e.type = Event::Type::KeyDown;
+  m_events.push_back(e);
+  e.type = Event::Type::KeyUp;
+  m_events.push_back(e);
+}
+
+void HeadlessBackend::pushText(const std::string& utf8) {
+  Event e;
+  e.type = Event::Type::Text;
+  e.window = frontWindow();
+  e.text = utf8;
+  m_events.push_back(e);
+}
+
 void HeadlessBackend::setCursor(int screenX, int screenY) {
   m_cursorX = screenX;
   m_cursorY = screenY;
@@ -249,15 +267,13 @@ void HeadlessBackend::waitUntil(std::uint64_t deadline) {
 void HeadlessBackend::endStuckLoop() {
   ++m_stuck;
   ++m_fallbackEnds;
+  if (m_stuck <= 3) {
+    pushKey(VK_ESCAPE);
+    return;
+  }
   Event e;
   e.window = frontWindow();
-  if (m_stuck <= 3) {
-    e.type = Event::Type::KeyDown;
-    e.key = VK_ESCAPE;
-    m_events.push_back(e);
-    e.type = Event::Type::KeyUp;
-    m_events.push_back(e);
-  } else if (m_stuck <= 6) {
+  if (m_stuck <= 6) {
     e.type = Event::Type::Close;
     m_events.push_back(e);
   } else {

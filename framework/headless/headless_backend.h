@@ -50,6 +50,9 @@ class HeadlessBackend : public Backend {
 
   // ---- the script -----------------------------------------------------------------------------
   void pushEvent(const Event& event);
+  // A key pressed and released, and committed text, in the window in front.
+  void pushKey(UINT vk);
+  void pushText(const std::string& utf8);
   bool hasPendingEvents() const { return !m_events.empty(); }
   // Moves the cursor (screen coordinates) without telling the framework.
   void setCursor(int screenX, int screenY);

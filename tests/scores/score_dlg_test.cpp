@@ -143,15 +143,8 @@ class ScoreDlgTest : public HeadlessFixture {
   }
 
   // ---- raw events, for script steps that run while a modal loop waits ----
-  void PushKey(UINT vk) { queued::Key(backend, vk); }
-
-  void PushText(const std::string& utf8) {
-    fw::Event e;
-    e.type = fw::Event::Type::Text;
-    e.window = backend.frontWindow();
-    e.text = utf8;
-    backend.pushEvent(e);
-  }
+  void PushKey(UINT vk) { backend.pushKey(vk); }
+  void PushText(const std::string& utf8) { backend.pushText(utf8); }
 
   void PushClick(CWnd* control) {
     CRect r;

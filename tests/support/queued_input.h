@@ -9,17 +9,6 @@
 
 namespace queued {
 
-// A key pressed and released in the window in front.
-inline void Key(fw::headless::HeadlessBackend& b, UINT vk) {
-  fw::Event e;
-  e.window = b.frontWindow();
-  e.key = vk;
-  e.type = fw::Event::Type::KeyDown;
-  b.pushEvent(e);
-  e.type = fw::Event::Type::KeyUp;
-  b.pushEvent(e);
-}
-
 // When a message box is in front: its first line (what failed; the details under it depend
 // on the machine) is kept in *seen and Enter is queued for it, as a player reads and
 // dismisses it; true then. With details, the rest of its text goes to *detailsSeen.
@@ -30,7 +19,7 @@ inline bool DismissMessageBox(fw::headless::HeadlessBackend& b, std::vector<std:
   const std::string text = fw::headless::MessageBoxText(active);
   seen->push_back(text.substr(0, text.find('\n')));
   if (detailsSeen) detailsSeen->push_back(text.find('\n') == std::string::npos ? "" : text.substr(text.find('\n') + 1));
-  Key(b, VK_RETURN);
+  b.pushKey(VK_RETURN);
   return true;
 }
 
