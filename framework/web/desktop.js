@@ -514,6 +514,15 @@ FwDesktop.open = function (options) {
   };
 
   window.addEventListener('resize', layout);
+  // A bar whose buttons take another line (its text changed, or the view) leaves less room.
+  if (bar && window.ResizeObserver) {
+    var barHeight = bar.offsetHeight;
+    new ResizeObserver(function () {
+      if (bar.offsetHeight === barHeight) return;
+      barHeight = bar.offsetHeight;
+      layout();
+    }).observe(bar);
+  }
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
   // A ratio that changes with no event (device emulators do that) is caught within a second.
   setInterval(function () { if (ratioQuery && ratioQuery.dpr !== (window.devicePixelRatio || 1)) layout(); }, 1000);

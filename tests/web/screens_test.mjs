@@ -48,6 +48,23 @@ function captionsOutside(page, size) {
   return page.waitForFunction(`(${outside})(${JSON.stringify(size)}).length === 0`, {timeout: 10000})
       .then(() => [], () => page.evaluate(`(${outside})(${JSON.stringify(size)})`));
 }
+// The page's bar as laid out: the buttons and links not wholly inside the view, and whether
+// the bar or the page scrolls sideways. The bar wraps onto more lines where one is too narrow,
+// and the game's desktop above it shrinks by what it takes (else the bar would be pushed out
+// of view): this waits (up to 10 s) for that layout.
+function barOutside(page) {
+  const outside = () => {
+    const bar = document.getElementById('bar');
+    const cut = [...bar.querySelectorAll('button, a')].filter((b) => b.offsetParent !== null).filter((b) => {
+      const r = b.getBoundingClientRect();
+      return r.left < 0 || r.top < 0 || r.right > window.innerWidth || r.bottom > window.innerHeight;
+    }).map((b) => b.textContent);
+    return {cut, scrolls: bar.scrollWidth > bar.clientWidth || document.documentElement.scrollWidth > window.innerWidth};
+  };
+  const fine = (o) => o.cut.length === 0 && !o.scrolls;
+  return page.waitForFunction(`(${fine})((${outside})())`, {timeout: 10000})
+      .then(() => null, () => page.evaluate(`(${outside})()`));
+}
 const stored = (page) => page.evaluate(() => window.localStorage.getItem('poterin/seiseki.sco'));
 
 // The main window as the screen shows it, each logical pixel read back at its centre from a
@@ -243,11 +260,15 @@ await test.run('the screens test ran to its end', async () => {
     const back = await sampledBack(page);
     check(`${name}: the canvas, read back one pixel a pixel, is the native first frame`,
           noticeGone && back.differ === 0 && back.compared > back.total * 0.6, JSON.stringify({noticeGone, ...back}));
+    const cut = await barOutside(page);
+    check(`${name}: every button of the page's bar is in view, with nothing to scroll sideways`,
+          cut === null, JSON.stringify(cut));
     const text = await textHeight(page);
     const [main] = await windows(page);
     if (viewport === DEVICES.phoneLandscape) {
-      check(`${name}: all of the game is in view`, main.rect.top >= 0 && main.rect.top + main.rect.height <= viewport.height - 40 &&
-            main.rect.left >= 0 && main.rect.left + main.rect.width <= viewport.width, JSON.stringify(main.rect));
+      const barTop = await page.evaluate(() => document.getElementById('bar').getBoundingClientRect().top);
+      check(`${name}: all of the game is in view`, main.rect.top >= 0 && main.rect.top + main.rect.height <= barTop &&
+            main.rect.left >= 0 && main.rect.left + main.rect.width <= viewport.width, JSON.stringify({...main.rect, barTop}));
     } else {
       check(`${name}: the dialog's text is at least 9 CSS px high`, text >= 9, `${text.toFixed(1)} CSS px`);
     }
@@ -377,6 +398,9 @@ await test.run('the screens test ran to its end', async () => {
       const outside = await captionsOutside(page, viewport);
       check(`turned to ${viewport.width} × ${viewport.height}, every caption is inside`, outside.length === 0,
             JSON.stringify(outside));
+      const cut = await barOutside(page);
+      check(`turned to ${viewport.width} × ${viewport.height}, every button of the bar is in view`, cut === null,
+            JSON.stringify(cut));
     }
     await page.close();
   }
