@@ -1,9 +1,10 @@
 // What differs between operating systems, behind one small interface: files by name and by
-// descriptor (replace, sync, lock, unique names), the local time, the program's name and
-// running a helper program. Paths are UTF-8 everywhere; an implementation converts at its
-// own boundary. One implementation per system (posix/, windows/), chosen by the build, so
-// the framework's logic never tests for a platform. Failures return -1 and set errno, as
-// the C runtime's calls do. CP932 text is the framework's own table (framework/cp932.h), the same on every system.
+// descriptor (replace, sync, lock, unique names), the local time, the program's name,
+// running a helper program and pointers of each thread's own. Paths are UTF-8 everywhere;
+// an implementation converts at its own boundary. One implementation per system (posix/,
+// windows/), chosen by the build, so the framework's logic never tests for a platform.
+// Failures return -1 and set errno, as the C runtime's calls do. CP932 text is the
+// framework's own table (framework/cp932.h), the same on every system.
 #pragma once
 
 #include <cstdio>
@@ -111,6 +112,25 @@ class FontFinder {
   virtual bool hasJapanese(std::string* hint) = 0;
 };
 std::unique_ptr<FontFinder> OpenFontFinder();
+
+// ---- the thread -----------------------------------------------------------------------------
+// One pointer of each thread's own, null until that thread sets it. A thread's end frees
+// nothing: what it points to is its owner's to free. thread_local would do, but the Windows
+// toolchain emulates it, with a call through its thread library at every read (some 30 ns
+// under Wine), and the framework's state is looked up dozens of times a tick; the system's
+// own per-thread slots cost a couple of loads. A slot is the program's for good, so a
+// program makes only a few, each once (a function's static).
+class ThreadSlot {
+ public:
+  ThreadSlot();
+  ThreadSlot(const ThreadSlot&) = delete;
+  ThreadSlot& operator=(const ThreadSlot&) = delete;
+  void* get() const;
+  void set(void* value) const;
+
+ private:
+  unsigned long m_index;
+};
 
 // ---- the process ----------------------------------------------------------------------------
 // The program's arguments as UTF-8 (on Windows from the wide command line, whatever the

@@ -1,34 +1,47 @@
 // The framework's state is per thread: the lab runs independent games on several threads,
 // each with its own backend, windows, queue and timers. Nothing here is shared. The state is
-// reached through a plain pointer and freed by EndThreadState, never by a thread_local
-// destructor: the Windows toolchain runs those at thread exit after the thread's storage,
-// where the object itself lives, has been given back.
+// reached through a plain pointer in a thread slot of the platform's and freed by
+// EndThreadState, never by a thread_local destructor: the Windows toolchain runs those at
+// thread exit after the thread's storage, where the object itself lives, has been given back.
 #include <algorithm>
 
 #include "framework/application.h"
+#include "framework/platform/platform.h"
 #include "framework/ui/window.h"
 
 namespace fw {
 namespace {
 
-thread_local Backend* tlsBackend = nullptr;
-thread_local Context* tlsContext = nullptr;
+const platform::ThreadSlot& BackendSlot() {
+  static const platform::ThreadSlot slot;
+  return slot;
+}
+
+const platform::ThreadSlot& ContextSlot() {
+  static const platform::ThreadSlot slot;
+  return slot;
+}
 
 }  // namespace
 
-void SetBackend(Backend* backend) { tlsBackend = backend; }
-Backend* CurrentBackend() { return tlsBackend; }
+void SetBackend(Backend* backend) { BackendSlot().set(backend); }
+Backend* CurrentBackend() { return static_cast<Backend*>(BackendSlot().get()); }
 
 Context& Ctx() {
-  if (!tlsContext) tlsContext = new Context;
-  return *tlsContext;
+  auto* c = static_cast<Context*>(ContextSlot().get());
+  if (!c) {
+    c = new Context;
+    ContextSlot().set(c);
+  }
+  return *c;
 }
 
 void EndThreadState() {
-  if (!tlsContext) return;
+  auto* c = static_cast<Context*>(ContextSlot().get());
+  if (!c) return;
   ResetThreadState();
-  delete tlsContext;
-  tlsContext = nullptr;
+  delete c;
+  ContextSlot().set(nullptr);
 }
 
 bool IsLive(const Window* w) {
@@ -59,11 +72,12 @@ Pin::~Pin() {
 
 void ResetThreadState() {
   Context& c = Ctx();
+  Backend* backend = CurrentBackend();
   for (auto& w : c.windows) {
     w->alive = false;
     if (w->cwnd && w->cwnd->m_hWnd == w.get()) w->cwnd->m_hWnd = nullptr;
     if (w->ownView) w->ownView->m_hWnd = nullptr;
-    if (w->backendId != 0 && tlsBackend) tlsBackend->destroyWindow(w->backendId);
+    if (w->backendId != 0 && backend) backend->destroyWindow(w->backendId);
     w->backendId = 0;
   }
   c.dead.clear();

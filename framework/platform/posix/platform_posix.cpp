@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -129,6 +130,24 @@ bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 // Terminals here take the bytes of the user's locale, UTF-8 on any system of today.
 void ConsoleText() {}
+
+// ---- the thread -----------------------------------------------------------------------------
+// thread_local is the system's own here: a slot is a place in each thread's array.
+namespace {
+constexpr unsigned long kThreadSlots = 8;
+thread_local void* threadSlots[kThreadSlots];
+std::atomic<unsigned long> slotsTaken{0};
+}  // namespace
+
+ThreadSlot::ThreadSlot() : m_index(slotsTaken++) {
+  if (m_index >= kThreadSlots) {
+    std::fprintf(stderr, "more than %lu thread slots\n", kThreadSlots);
+    std::abort();
+  }
+}
+
+void* ThreadSlot::get() const { return threadSlots[m_index]; }
+void ThreadSlot::set(void* value) const { threadSlots[m_index] = value; }
 
 // ---- the process ----------------------------------------------------------------------------
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winternl.h>
 #include <shellapi.h>
 
 #include <cerrno>
@@ -395,6 +396,30 @@ bool IsTerminal(std::FILE* stream) {
   const int fd = _fileno(stream);
   return Relayed(fd) || _isatty(fd) != 0;
 }
+
+// ---- the thread -----------------------------------------------------------------------------
+ThreadSlot::ThreadSlot() : m_index(TlsAlloc()) {
+  if (m_index == TLS_OUT_OF_INDEXES) {
+    std::fprintf(stderr, "no thread slot left (error %lu)\n", GetLastError());
+    std::abort();
+  }
+}
+
+// GCC 12 takes NtCurrentTeb's read relative to the thread's segment for a read of address 0x30.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+void* ThreadSlot::get() const {
+  // The first slots are in the thread's own block, where TlsGetValue reads them too; it would
+  // also clear the thread's last error, which a caller may not have read yet.
+  if (m_index < TLS_MINIMUM_AVAILABLE) return NtCurrentTeb()->TlsSlots[m_index];
+  const DWORD error = GetLastError();
+  void* value = TlsGetValue(m_index);
+  SetLastError(error);
+  return value;
+}
+#pragma GCC diagnostic pop
+
+void ThreadSlot::set(void* value) const { TlsSetValue(m_index, value); }
 
 // ---- the process ----------------------------------------------------------------------------
 std::vector<std::string> Arguments(int argc, char** argv) {
