@@ -84,7 +84,7 @@ void TellBackend(Window* w, bool on) {
 void Changed(Window* w) {
   KeepCaretVisible(w);
   Invalidate(w);
-  if (Ctx().focus == w && !ReadOnly(w)) TellBackend(w, true);
+  if (w->context->focus == w && !ReadOnly(w)) TellBackend(w, true);
 }
 
 bool HasSelection(Window* w) { return State(w).caret != State(w).anchor; }

@@ -84,7 +84,7 @@ bool FireDueTimer() {
 
 LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w || !w->alive || !w->cwnd) return 0;
-  Context& c = Ctx();
+  Context& c = *w->context;
   DispatchScope scope(c, w, Msg{message, wParam, lParam});
   // A copy: the observer may replace itself, and the window may go, while the handler runs.
   const auto observer = c.observer;
@@ -106,7 +106,7 @@ void SetMessageObserver(MessageObserver observer) { Ctx().observer = std::move(o
 
 void Post(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w || !w->alive) return;
-  Ctx().posted.push_back(PostedMessage{w, message, wParam, lParam});
+  w->context->posted.push_back(PostedMessage{w, message, wParam, lParam});
 }
 
 void InvalidateRect(Window* w, const CRect& r) {
@@ -119,7 +119,7 @@ void InvalidateRect(Window* w, const CRect& r) {
   if (!w->invalid) {
     w->invalid = true;
     w->invalidRect = part;
-    ++Ctx().invalidCount;
+    ++w->context->invalidCount;
     return;
   }
   CRect& u = w->invalidRect;
@@ -140,7 +140,7 @@ void Validate(Window* w) {
   if (!w || !w->invalid) return;
   w->paintRect = w->invalidRect;
   w->invalid = false;
-  --Ctx().invalidCount;
+  --w->context->invalidCount;
 }
 
 bool PumpOne() {

@@ -46,8 +46,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::Default() {
-  const fw::Context& c = fw::Ctx();
-  if (c.current.empty() || !m_hWnd || c.current.back().window != m_hWnd) return 0;
+  if (!m_hWnd) return 0;
+  const fw::Context& c = *m_hWnd->context;
+  if (c.current.empty() || c.current.back().window != m_hWnd) return 0;
   const fw::Msg m = c.current.back().msg;
   return DefWindowProc(m.message, m.wParam, m.lParam);
 }

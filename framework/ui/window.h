@@ -60,8 +60,13 @@ struct Timer {
   std::uint64_t order;  // creation order: among timers due together the older fires first
 };
 
+struct Context;
+
 class Window {
  public:
+  // The thread's state that owns the window (Ctx() on the thread that made it): what the
+  // calls a tick makes many of reach through the window at hand, without a lookup.
+  Context* context = nullptr;
   WindowKind kind = WindowKind::Static;
   int id = 0;
   DWORD style = 0;

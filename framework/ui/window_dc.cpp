@@ -7,7 +7,8 @@
 CDC* CWnd::GetDC() {
   fw::Window* w = m_hWnd;
   if (!w || !w->alive) return nullptr;
-  auto& slots = fw::Ctx().dcSlots;
+  fw::Context& c = *w->context;
+  auto& slots = c.dcSlots;
   fw::Context::DcSlot* free = nullptr;
   for (auto& slot : slots) {
     if (!slot->inUse) {
@@ -21,7 +22,7 @@ CDC* CWnd::GetDC() {
   }
   CDC* dc = new (free->storage) CDC();
   free->inUse = true;
-  ++fw::Ctx().liveDcs;
+  ++c.liveDcs;
   dc->attach(fw::ClientSurface(w));
   // Whatever is drawn through it must reach the screen at the next present.
   w->top()->dirty = true;
@@ -30,7 +31,7 @@ CDC* CWnd::GetDC() {
 
 std::uint64_t fw::DrawSerial(CWnd* wnd) {
   if (!wnd || !wnd->m_hWnd || !wnd->m_hWnd->alive) return 0;
-  fw::Context& c = fw::Ctx();
+  fw::Context& c = *wnd->m_hWnd->context;
   // A context still out may draw at any moment: nothing it reaches can be vouched for.
   if (c.liveDcs > 0) return ++c.surfaceSerial;
   return wnd->m_hWnd->drawSerial;
@@ -38,11 +39,12 @@ std::uint64_t fw::DrawSerial(CWnd* wnd) {
 
 int CWnd::ReleaseDC(CDC* pDC) {
   if (!pDC) return 0;
-  for (auto& slot : fw::Ctx().dcSlots) {
+  fw::Context& c = m_hWnd ? *m_hWnd->context : fw::Ctx();
+  for (auto& slot : c.dcSlots) {
     if (slot->inUse && slot->dc() == pDC) {
       pDC->~CDC();
       slot->inUse = false;
-      --fw::Ctx().liveDcs;
+      --c.liveDcs;
       return 1;
     }
   }

@@ -94,6 +94,7 @@ Window* CreateControl(Window* parent, WindowKind kind, int id, const std::string
   Context& c = Ctx();
   auto owned = std::make_unique<Window>();
   Window* w = owned.get();
+  w->context = &c;
   w->kind = kind;
   w->id = id;
   w->style = style | WS_CHILD;
@@ -140,6 +141,7 @@ Window* CreateTopLevel(WindowKind kind, CWnd* cwnd, Window* owner, const std::st
   Context& c = Ctx();
   auto owned = std::make_unique<Window>();
   Window* w = owned.get();
+  w->context = &c;
   w->kind = kind;
   w->style = style & ~(WS_VISIBLE | WS_CHILD);
   w->exStyle = exStyle;
@@ -308,7 +310,7 @@ Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
   s.originX = o.x;
   s.originY = o.y;
   s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + width, o.y + height));
-  if (!s.clip.IsRectEmpty()) MarkReached(top, s.clip, ++Ctx().surfaceSerial);
+  if (!s.clip.IsRectEmpty()) MarkReached(top, s.clip, ++w->context->surfaceSerial);
   return s;
 }
 
