@@ -8,6 +8,13 @@
 // desktop, which F6 reaches (or none); ended: what the page shows once the program has ended.
 // Module.desktop holds what the page's tests read and drive: the windows, where a control is,
 // a control's text, and timed input played with the clock stopped.
+// A second program can have windows on the same desktop, over the first's (a viewer of
+// recordings, say): its Module.page is
+//   Module.openProgram({attribute, zBase, memory}).page
+// attribute: the data- attribute that names its canvases ('watchWindow' for data-watch-window);
+// zBase: added to its windows' z-index; memory: a function giving its heap's ArrayBuffer. Its
+// windows drag, take the pointer and stay in view as the first's do; the keyboard and text
+// input stay the first program's, but for the keys the page gives it (key(vk)).
 var FwDesktop = {};
 FwDesktop.open = function (options) {
   'use strict';
@@ -26,14 +33,30 @@ FwDesktop.open = function (options) {
   room.id = 'room';
   desktop.appendChild(room);
 
-  var windows = {};   // id -> {canvas, ctx, x, y, w, h, drag: [x, y, w, h], z, visible}
-  var events = [];
-  var waking = null;  // resolves the framework's current wait
-  var waitSeq = 0;
+  // The programs on the desktop, each with its own windows, events and wait; the first is the
+  // page's own, the one that has the keyboard.
+  var programs = [];
+  function newProgram(attribute, zBase, memory) {
+    var program = {index: programs.length, attribute: attribute, zBase: zBase, memory: memory,
+                   windows: {},     // id -> {program, canvas, ctx, x, y, w, h, drag: [x, y, w, h], z, visible}
+                   events: [],
+                   waking: null,    // resolves the framework's current wait
+                   waitSeq: 0,
+                   waitUntil: 0,    // performance.now() when the current timed wait ends; 0: none
+                   zCounter: 0};
+    programs.push(program);
+    return program;
+  }
+  var main = newProgram('window', 0, function () { return Module.HEAPU8.buffer; });
+
+  function eachWindow(f) {
+    programs.forEach(function (program) {
+      for (var id in program.windows) f(program.windows[id]);
+    });
+  }
   var scale = 1;      // device pixels per logical pixel
   var css = 1;        // CSS pixels per logical pixel
   var cursor = [0, 0];
-  var zCounter = 0;
   var dragging = null;
   var composing = false;
   var textWindow = 0;
@@ -75,7 +98,7 @@ FwDesktop.open = function (options) {
     var seen = vv && vv.scale <= 1 + 1e-6 ? Math.min(cssHeight, vv.height) : cssHeight;
     var now = {width: screenSize.width, height: seen < cssHeight ? Math.floor(seen / css) : screenSize.height};
     var list = [];
-    for (var id in windows) list.push(windows[id]);
+    eachWindow(function (w) { list.push(w); });
     var kept = FwLayout.keepInside(list, now, viewSize);
     kept.forEach(function (k, i) {
       list[i].x = k.x;
@@ -109,34 +132,35 @@ FwDesktop.open = function (options) {
     w.canvas.style.top = cssAt(w.y) + 'px';
     w.canvas.style.width = w.w * css + 'px';
     w.canvas.style.height = w.h * css + 'px';
-    w.canvas.style.zIndex = String(w.z);
+    w.canvas.style.zIndex = String(w.program.zBase + w.z);
     w.canvas.style.display = w.visible ? 'block' : 'none';
   }
 
-  function front() {
+  function front(program) {
     var best = null;
-    for (var id in windows) {
-      var w = windows[id];
+    for (var id in program.windows) {
+      var w = program.windows[id];
       if (w.visible && (!best || w.z > best.z)) best = w;
     }
     return best ? best.id : 0;
   }
 
   // ---- events -------------------------------------------------------------------------------
-  function wake() {
-    if (waking) {
-      var resolve = waking;
-      waking = null;
+  function wake(program) {
+    if (program.waking) {
+      var resolve = program.waking;
+      program.waking = null;
       resolve();
     }
   }
 
-  function push(e) {
+  function push(program, e) {
     // Moves of one window that nobody has taken yet need only the last one.
+    var events = program.events;
     var last = events[events.length - 1];
     if (e.type === MOVE && last && last.type === MOVE && last.window === e.window) events.pop();
     events.push(e);
-    wake();
+    wake(program);
   }
 
   function logical(w, e) {
@@ -145,7 +169,12 @@ FwDesktop.open = function (options) {
   }
 
   function windowOf(target) {
-    return target && target.dataset && target.dataset.window ? windows[target.dataset.window] : null;
+    if (!target || !target.dataset) return null;
+    for (var i = 0; i < programs.length; i++) {
+      var id = target.dataset[programs[i].attribute];
+      if (id) return programs[i].windows[id] || null;
+    }
+    return null;
   }
 
   function modifiers(e, out) {
@@ -178,8 +207,8 @@ FwDesktop.open = function (options) {
       return;
     }
     if (e.pointerType === 'touch' && touch.down(e, w, p)) return;
-    push(modifiers(e, {type: MOVE, window: w.id, x: p[0], y: p[1]}));
-    push(modifiers(e, {type: DOWN, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
+    push(w.program, modifiers(e, {type: MOVE, window: w.id, x: p[0], y: p[1]}));
+    push(w.program, modifiers(e, {type: DOWN, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
   });
 
   desktop.addEventListener('pointermove', function (e) {
@@ -197,7 +226,7 @@ FwDesktop.open = function (options) {
     if (!w) return;
     var q = logical(w, e);
     if (e.pointerType === 'touch' && touch.move(e, w, q)) return;
-    push(modifiers(e, {type: MOVE, window: w.id, x: q[0], y: q[1]}));
+    push(w.program, modifiers(e, {type: MOVE, window: w.id, x: q[0], y: q[1]}));
   });
 
   desktop.addEventListener('pointerup', function (e) {
@@ -210,7 +239,7 @@ FwDesktop.open = function (options) {
     if (!w) return;
     var p = logical(w, e);
     if (e.pointerType === 'touch' && touch.up(e, w, p)) return;
-    push(modifiers(e, {type: UP, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
+    push(w.program, modifiers(e, {type: UP, window: w.id, x: p[0], y: p[1], button: [1, 2, 3][e.button] || 0}));
   });
   desktop.addEventListener('pointercancel', function (e) {
     if (dragging) dragging = null;
@@ -220,7 +249,7 @@ FwDesktop.open = function (options) {
   // Fingers: a tap is a left click, a long press the right button (touch.js).
   var touch = FwTouch.create(desktop, function (type, w, p, button) {
     var kind = {move: MOVE, down: DOWN, up: UP}[type];
-    push({type: kind, window: w.id, x: p[0], y: p[1], button: button});
+    push(w.program, {type: kind, window: w.id, x: p[0], y: p[1], button: button});
   });
 
   // Right clicks are the windows': no context menu, no focus taken from an edit.
@@ -237,7 +266,7 @@ FwDesktop.open = function (options) {
     if (!w || e.deltaY === 0) return;
     e.preventDefault();
     var p = logical(w, e);
-    push(modifiers(e, {type: WHEEL, window: w.id, x: p[0], y: p[1], wheel: e.deltaY < 0 ? 1 : -1}));
+    push(w.program, modifiers(e, {type: WHEEL, window: w.id, x: p[0], y: p[1], wheel: e.deltaY < 0 ? 1 : -1}));
   }, {passive: false});
 
   // Virtual keys: the browser's keyCode numbers them as the framework does for these.
@@ -260,9 +289,9 @@ FwDesktop.open = function (options) {
       e.preventDefault();
       return;
     }
-    var w = front();
+    var w = front(main);
     if (!w) return;
-    push(modifiers(e, {type: down ? KEYDOWN : KEYUP, window: w, key: vk}));
+    push(main, modifiers(e, {type: down ? KEYDOWN : KEYUP, window: w, key: vk}));
     // Typed characters go on to the text field; the browser keeps its shortcuts.
     var typing = document.activeElement === ime && e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey;
     var browserKey = e.ctrlKey || e.metaKey || (vk >= 0x70 && vk <= 0x7B);  // F5, F11, F12...
@@ -279,17 +308,17 @@ FwDesktop.open = function (options) {
 
   ime.addEventListener('compositionstart', function () { composing = true; });
   ime.addEventListener('compositionupdate', function (e) {
-    push({type: COMPOSITION, window: textWindow || front(), text: e.data || ''});
+    push(main, {type: COMPOSITION, window: textWindow || front(main), text: e.data || ''});
   });
   ime.addEventListener('compositionend', function (e) {
     composing = false;
-    push({type: COMPOSITION, window: textWindow || front(), text: ''});
-    if (e.data) push({type: TEXT, window: textWindow || front(), text: e.data});
+    push(main, {type: COMPOSITION, window: textWindow || front(main), text: ''});
+    if (e.data) push(main, {type: TEXT, window: textWindow || front(main), text: e.data});
     ime.value = '';
   });
   ime.addEventListener('input', function (e) {
     if (composing || e.isComposing) return;
-    if (ime.value) push({type: TEXT, window: textWindow || front(), text: ime.value});
+    if (ime.value) push(main, {type: TEXT, window: textWindow || front(main), text: ime.value});
     ime.value = '';
   });
 
@@ -298,7 +327,10 @@ FwDesktop.open = function (options) {
   try {
     var source = 'onmessage = function (e) { setTimeout(function () { postMessage(e.data); }, e.data.ms); };';
     timerWorker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
-    timerWorker.onmessage = function (e) { if (e.data.seq === waitSeq) wake(); };
+    timerWorker.onmessage = function (e) {
+      var program = programs[e.data.program];
+      if (e.data.seq === program.waitSeq) wake(program);
+    };
   } catch (err) {
     timerWorker = null;
   }
@@ -306,24 +338,26 @@ FwDesktop.open = function (options) {
   // One timer a wait: each is a task of the main thread, and at x16 there are 160 a second.
   // The page's own while it is in view, the worker's while it is hidden; a wait that began
   // in view and is still waiting when the page is hidden is given to the worker as well.
-  var waitUntil = 0;  // performance.now() when the current timed wait ends; 0: none
-  function startTimer(ms, seq) {
-    waitUntil = performance.now() + ms;
-    if (timerWorker && document.hidden) timerWorker.postMessage({seq: seq, ms: ms});
-    else setTimeout(function () { if (seq === waitSeq) wake(); }, ms);
+  function startTimer(program, ms, seq) {
+    program.waitUntil = performance.now() + ms;
+    if (timerWorker && document.hidden) timerWorker.postMessage({program: program.index, seq: seq, ms: ms});
+    else setTimeout(function () { if (seq === program.waitSeq) wake(program); }, ms);
   }
   document.addEventListener('visibilitychange', function () {
-    if (!document.hidden || !timerWorker || !waking || !waitUntil) return;
-    timerWorker.postMessage({seq: waitSeq, ms: Math.max(0, waitUntil - performance.now())});
+    if (!document.hidden || !timerWorker) return;
+    programs.forEach(function (program) {
+      if (!program.waking || !program.waitUntil) return;
+      timerWorker.postMessage({program: program.index, seq: program.waitSeq,
+                               ms: Math.max(0, program.waitUntil - performance.now())});
+    });
   });
 
   var presenting = false;
   function flushPresents() {
     presenting = false;
-    for (var id in windows) {
-      var win = windows[id];
+    eachWindow(function (win) {
       var p = win.pending;
-      if (!p) continue;
+      if (!p) return;
       win.pending = null;
       if (win.canvas.width !== p.w || win.canvas.height !== p.h) {
         win.canvas.width = win.w = p.w;
@@ -331,153 +365,164 @@ FwDesktop.open = function (options) {
         place(win);
       }
       // The framebuffer stays where it was; memory that grew since has a new buffer.
-      var rgba = p.rgba.byteLength ? p.rgba : new Uint8ClampedArray(Module.HEAPU8.buffer, p.offset, p.w * p.h * 4);
+      var rgba = p.rgba.byteLength ? p.rgba : new Uint8ClampedArray(win.program.memory(), p.offset, p.w * p.h * 4);
       win.ctx.putImageData(new ImageData(rgba, p.w, p.h), 0, 0, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
       win.frames = (win.frames || 0) + 1;
       if (!firstFrameAt) {
         firstFrameAt = performance.now();
         if (Module.onFirstFrame) Module.onFirstFrame();
       }
-    }
+    });
   }
 
   // ---- what web_backend.cpp calls --------------------------------------------------------------
-  var page = {
-    create: function (id, w, h, x, y, title) {
-      var canvas = document.createElement('canvas');
-      canvas.width = w;
-      canvas.height = h;
-      canvas.dataset.window = String(id);
-      desktop.appendChild(canvas);
-      windows[id] = {id: id, canvas: canvas, ctx: canvas.getContext('2d'), x: x, y: y, w: w, h: h,
-                     drag: null, z: 0, visible: false, title: title};
-      place(windows[id]);
-      if (Number(id) === 1 && title) document.title = title;
-    },
-    destroy: function (id) {
-      var w = windows[id];
-      if (!w) return;
-      w.canvas.remove();
-      delete windows[id];
-      if (dragging && dragging.w === w) dragging = null;
-    },
-    show: function (id, visible) {
-      var w = windows[id];
-      if (!w) return;
-      w.visible = visible;
-      if (visible) w.z = ++zCounter;
-      place(w);
-    },
-    waitCursor: function (on) { desktop.style.cursor = on ? 'wait' : ''; },
-    raise: function (id) {
-      var w = windows[id];
-      if (!w) return;
-      w.z = ++zCounter;
-      place(w);
-    },
-    move: function (id, x, y) {
-      var w = windows[id];
-      if (!w) return;
-      w.x = x;
-      w.y = y;
-      place(w);
-    },
-    title: function (id, title) {
-      var w = windows[id];
-      if (!w) return;
-      w.title = title;
-      if (Number(id) === 1 && title) document.title = title;
-    },
-    icon: function (id, rgba, w, h) {
-      if (iconSet) return;
-      iconSet = true;
-      var c = document.createElement('canvas');
-      c.width = w;
-      c.height = h;
-      c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
-      document.querySelector('link[rel=icon]').href = c.toDataURL('image/png');
-    },
-    dragArea: function (id, x, y, w, h) {
-      if (windows[id]) windows[id].drag = [x, y, w, h];
-    },
-    // The rectangle x0..x1, y0..y1 of frame rgba (w x h) that changed reaches the window's
-    // canvas once a display frame: a clock running 16 times as fast could present 160 times a
-    // second, and the screen shows 60 at most.
-    present: function (id, rgba, w, h, x0, y0, x1, y1) {
-      var win = windows[id];
-      if (!win) return;
-      var p = win.pending;
-      if (p && p.w === w && p.h === h) {
-        p.rgba = rgba;
-        p.offset = rgba.byteOffset;
-        p.x0 = Math.min(p.x0, x0);
-        p.y0 = Math.min(p.y0, y0);
-        p.x1 = Math.max(p.x1, x1);
-        p.y1 = Math.max(p.y1, y1);
-      } else {
-        win.pending = {rgba: rgba, offset: rgba.byteOffset, w: w, h: h, x0: x0, y0: y0, x1: x1, y1: y1};
-      }
-      if (!presenting) {
-        presenting = true;
-        requestAnimationFrame(flushPresents);
-      }
-    },
-    position: function (id) {
-      var w = windows[id];
-      return w ? [w.x, w.y] : [0, 0];
-    },
-    cursor: function () { return cursor; },
-    screen: function () {
-      return [screenSize.width, screenSize.height];
-    },
-    textInput: function (id, on, x, y) {
-      var w = windows[id];
-      if (on && w) {
-        textWindow = id;
-        ime.style.left = cssAt(w.x + x) + 'px';
-        ime.style.top = cssAt(w.y + y) + 'px';
-        ime.style.height = CARET_HEIGHT * css + 'px';
-        ime.style.zIndex = String(zCounter + 1);
-        // A phone shows its keyboard for a field focused while the tap's activation lasts.
-        textFocus = {activation: !!(navigator.userActivation && navigator.userActivation.isActive)};
-        if (document.activeElement !== ime) ime.focus({preventScroll: true});
-      } else {
-        textWindow = 0;
-        if (document.activeElement === ime) desktop.focus({preventScroll: true});
-      }
-    },
-    poll: function () { return events.shift() || null; },
-    wait: function (ms) {
-      if (events.length) return Promise.resolve();
-      var seq = ++waitSeq;
-      waitUntil = 0;
-      return new Promise(function (resolve) {
-        waking = resolve;
-        if (ms >= 0) startTimer(ms, seq);
-      });
-    },
-    wake: wake,
-    ended: function (status) {
-      desktop.style.visibility = 'hidden';
-      if (options.ended) options.ended(status);
-    },
-  };
+  // The Module.page of a program; own: the page's own program, whose windows name the document
+  // and take text, and whose end is the page's.
+  function pageOf(program, own) {
+    var windows = program.windows;
+    return {
+      create: function (id, w, h, x, y, title) {
+        var canvas = document.createElement('canvas');
+        canvas.width = w;
+        canvas.height = h;
+        canvas.dataset[program.attribute] = String(id);
+        desktop.appendChild(canvas);
+        windows[id] = {id: id, program: program, canvas: canvas, ctx: canvas.getContext('2d'), x: x, y: y, w: w, h: h,
+                       drag: null, z: 0, visible: false, title: title, frames: 0};
+        place(windows[id]);
+        if (own && Number(id) === 1 && title) document.title = title;
+      },
+      destroy: function (id) {
+        var w = windows[id];
+        if (!w) return;
+        w.canvas.remove();
+        delete windows[id];
+        if (dragging && dragging.w === w) dragging = null;
+      },
+      show: function (id, visible) {
+        var w = windows[id];
+        if (!w) return;
+        w.visible = visible;
+        if (visible) w.z = ++program.zCounter;
+        place(w);
+      },
+      waitCursor: function (on) { desktop.style.cursor = on ? 'wait' : ''; },
+      raise: function (id) {
+        var w = windows[id];
+        if (!w) return;
+        w.z = ++program.zCounter;
+        place(w);
+      },
+      move: function (id, x, y) {
+        var w = windows[id];
+        if (!w) return;
+        w.x = x;
+        w.y = y;
+        place(w);
+      },
+      title: function (id, title) {
+        var w = windows[id];
+        if (!w) return;
+        w.title = title;
+        if (own && Number(id) === 1 && title) document.title = title;
+      },
+      icon: function (id, rgba, w, h) {
+        if (iconSet) return;
+        iconSet = true;
+        var c = document.createElement('canvas');
+        c.width = w;
+        c.height = h;
+        c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
+        document.querySelector('link[rel=icon]').href = c.toDataURL('image/png');
+      },
+      dragArea: function (id, x, y, w, h) {
+        if (windows[id]) windows[id].drag = [x, y, w, h];
+      },
+      // The rectangle x0..x1, y0..y1 of frame rgba (w x h) that changed reaches the window's
+      // canvas once a display frame: a clock running 16 times as fast could present 160 times a
+      // second, and the screen shows 60 at most.
+      present: function (id, rgba, w, h, x0, y0, x1, y1) {
+        var win = windows[id];
+        if (!win) return;
+        var p = win.pending;
+        if (p && p.w === w && p.h === h) {
+          p.rgba = rgba;
+          p.offset = rgba.byteOffset;
+          p.x0 = Math.min(p.x0, x0);
+          p.y0 = Math.min(p.y0, y0);
+          p.x1 = Math.max(p.x1, x1);
+          p.y1 = Math.max(p.y1, y1);
+        } else {
+          win.pending = {rgba: rgba, offset: rgba.byteOffset, w: w, h: h, x0: x0, y0: y0, x1: x1, y1: y1};
+        }
+        if (!presenting) {
+          presenting = true;
+          requestAnimationFrame(flushPresents);
+        }
+      },
+      position: function (id) {
+        var w = windows[id];
+        return w ? [w.x, w.y] : [0, 0];
+      },
+      cursor: function () { return cursor; },
+      screen: function () {
+        return [screenSize.width, screenSize.height];
+      },
+      textInput: function (id, on, x, y) {
+        if (!own) return;
+        var w = windows[id];
+        if (on && w) {
+          textWindow = id;
+          ime.style.left = cssAt(w.x + x) + 'px';
+          ime.style.top = cssAt(w.y + y) + 'px';
+          ime.style.height = CARET_HEIGHT * css + 'px';
+          ime.style.zIndex = String(program.zCounter + 1);
+          // A phone shows its keyboard for a field focused while the tap's activation lasts.
+          textFocus = {activation: !!(navigator.userActivation && navigator.userActivation.isActive)};
+          if (document.activeElement !== ime) ime.focus({preventScroll: true});
+        } else {
+          textWindow = 0;
+          if (document.activeElement === ime) desktop.focus({preventScroll: true});
+        }
+      },
+      poll: function () { return program.events.shift() || null; },
+      wait: function (ms) {
+        if (program.events.length) return Promise.resolve();
+        var seq = ++program.waitSeq;
+        program.waitUntil = 0;
+        return new Promise(function (resolve) {
+          program.waking = resolve;
+          if (ms >= 0) startTimer(program, ms, seq);
+        });
+      },
+      wake: function () { wake(program); },
+      ended: function (status) {
+        if (!own) return;
+        desktop.style.visibility = 'hidden';
+        if (options.ended) options.ended(status);
+      },
+    };
+  }
+  var page = pageOf(main, true);
+
+  // The visible windows of a program, front last: id, title, logical place and size, CSS rectangle.
+  function visibleWindows(program) {
+    var list = [];
+    for (var id in program.windows) {
+      var w = program.windows[id];
+      if (!w.visible) continue;
+      var r = w.canvas.getBoundingClientRect();
+      list.push({id: w.id, title: w.title, x: w.x, y: w.y, w: w.w, h: w.h, z: w.z, drag: w.drag,
+                 frames: w.frames,
+                 rect: {left: r.left, top: r.top, width: r.width, height: r.height}});
+    }
+    return list.sort(function (a, b) { return a.z - b.z; });
+  }
 
   // ---- what the page's tests read and drive ---------------------------------------------------
   var hooks = {
-    // The windows on the page, front last: id, title, logical place and size, CSS rectangle.
-    windows: function () {
-      var list = [];
-      for (var id in windows) {
-        var w = windows[id];
-        if (!w.visible) continue;
-        var r = w.canvas.getBoundingClientRect();
-        list.push({id: w.id, title: w.title, x: w.x, y: w.y, w: w.w, h: w.h, z: w.z, drag: w.drag,
-                   frames: w.frames,
-                   rect: {left: r.left, top: r.top, width: r.width, height: r.height}});
-      }
-      return list.sort(function (a, b) { return a.z - b.z; });
-    },
+    // The page's own windows on the page, front last (visibleWindows).
+    windows: function () { return visibleWindows(main); },
     // Where to click in the page (CSS pixels) for a logical screen point.
     pagePoint: function (x, y) {
       var r = room.getBoundingClientRect();
@@ -532,6 +577,22 @@ FwDesktop.open = function (options) {
   return {
     page: page,
     desktop: hooks,
+    // Another program's windows on this desktop, over the page's own (see the top).
+    openProgram: function (opts) {
+      var program = newProgram(opts.attribute, opts.zBase || 0, opts.memory);
+      return {
+        page: pageOf(program, false),
+        windows: function () { return visibleWindows(program); },
+        // A key pressed and released in the program's window in front; false when it has none.
+        key: function (vk) {
+          var w = front(program);
+          if (!w) return false;
+          push(program, {type: KEYDOWN, window: w, key: vk});
+          push(program, {type: KEYUP, window: w, key: vk});
+          return true;
+        },
+      };
+    },
     preRun: [],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },

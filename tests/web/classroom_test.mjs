@@ -196,6 +196,63 @@ await test.run('the classroom test ran to its end', async () => {
   check('the replay watched over the game ends on the native last screen, pixel for pixel', differs === 0,
         `${differs} pixels differ`);
   await page.screenshot({path: join(work, 'watching.png')});
+
+  // The viewer's window moves by its caption, by the mouse and by a finger, and keeps a piece of
+  // its caption in view however far it is dragged; the game's windows under it neither move nor
+  // see the pointer.
+  {
+    const clicks = () => page.evaluate(() => Module.game.text('game_script').split('\n').filter((l) => /^(left|right) /.test(l)).length);
+    const gameWindows = () => page.evaluate(() => JSON.stringify(window.poterin.windows().map((w) => [w.id, w.x, w.y, w.z])));
+    const gameBefore = await gameWindows();
+    const clicksBefore = await clicks();
+    const viewer = async () => (await page.evaluate(() => window.poterinWatch.windows())).at(-1);
+    // A point of the caption, in the part of it that is in view.
+    const caption = (w) => {
+      const css = w.rect.width / w.w;
+      return {x: Math.min(w.rect.left + (w.drag[0] + 40) * css, page.viewport().width - 8),
+              y: w.rect.top + (w.drag[1] + w.drag[3] / 2) * css, css};
+    };
+    const movedTo = (id, x, y) => page.waitForFunction((id, x, y) => window.poterinWatch.windows().some((w) => w.id === id && w.x === x && w.y === y),
+                                                      {timeout: 10000}, id, x, y).then(() => true, () => false);
+    const cdp = await page.createCDPSession();
+    const finger = (type, p) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: type === 'touchEnd' ? [] : [p]});
+    const before = await viewer();
+    check('the viewer\'s window has a caption to drag', before && before.drag && before.drag[2] > 80, JSON.stringify(before));
+    if (!before || !before.drag) throw new Error('the viewer has no caption to drag');
+    const grab = caption(before);
+    await page.mouse.move(grab.x, grab.y);
+    await page.mouse.down();
+    await page.mouse.move(grab.x - 30 * grab.css, grab.y + 20 * grab.css, {steps: 4});
+    await page.mouse.up();
+    const byMouse = await movedTo(before.id, before.x - 30, before.y + 20);
+    check('the mouse drags the viewer\'s window by its caption', byMouse, JSON.stringify([before, await viewer()]));
+
+    const far = caption(await viewer());
+    await page.mouse.move(far.x, far.y);
+    await page.mouse.down();
+    await page.mouse.move(far.x + 3000, far.y + 3000, {steps: 4});
+    await page.mouse.up();
+    const kept = await page.evaluate(() => {
+      const w = window.poterinWatch.windows().at(-1);
+      const d = document.getElementById('desktop').getBoundingClientRect();
+      const css = w.rect.width / w.w;
+      const left = w.rect.left + w.drag[0] * css, top = w.rect.top + w.drag[1] * css;
+      return {w, inView: left < d.right - 8 && top >= d.top && top + w.drag[3] * css <= d.bottom};
+    });
+    check('dragged far past the corner, a piece of its caption stays in view', kept.inView && kept.w.x > before.x,
+          JSON.stringify(kept));
+
+    const start = caption(kept.w);
+    const moves = [[-10, -5], [-40, -30], [-80, -60]];
+    await finger('touchStart', start);
+    for (const [dx, dy] of moves) await finger('touchMove', {x: start.x + dx * start.css, y: start.y + dy * start.css});
+    await finger('touchEnd', start);
+    const byFinger = await movedTo(kept.w.id, kept.w.x - 80, kept.w.y - 60);
+    check('a finger drags it too', byFinger, JSON.stringify([kept.w, await viewer()]));
+    check('the game\'s windows under it neither moved nor took a click',
+          (await gameWindows()) === gameBefore && (await clicks()) === clicksBefore,
+          `${gameBefore} then ${await gameWindows()}, ${clicksBefore} then ${await clicks()} clicks`);
+  }
   await page.keyboard.press('Escape');
   await watched;
   await page.waitForFunction(() => !window.poterinWatch.watching() && window.poterinWatch.windows().length === 0);
