@@ -186,11 +186,7 @@ wait_for 5 changed || fail "the field did not change in 5 s: the game no longer 
 import -window root "$tmp/last.png" && cp "$tmp/last.png" "$PWD/monkey_last.png" 2>/dev/null || true
 
 click_at $((win_x + exit_x)) $((win_y + exit_y)) 1
-wait_for 5 eval '! alive' || fail "poterin still runs 5 s after a click on 終了"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-((status == 0)) || fail "poterin ended with status $status after a click on 終了"
+expect_exit "a click on 終了"
 "$lab" verify "$tmp/monkey.txt" >"$tmp/verify.txt" 2>&1 ||
   { cp "$tmp/monkey.txt" "$PWD/monkey_recording.txt" 2>/dev/null || true
     fail "the monkey's recording does not verify: $(cat "$tmp/verify.txt")"; }

@@ -168,9 +168,5 @@ wait_for 30 eval '! visible_windows | grep -qx "$box"' || fail "Enter did not cl
 xdotool key Escape
 wait_for 30 eval '! visible_windows | grep -qx "$board"' || fail "Esc did not close the score board"
 click "$main" "${exit_at[@]}"
-wait_for 30 eval '! kill -0 "$game_pid" 2>/dev/null' || fail "the game still runs after 終了"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-((status == 0)) || fail "the game ended with status $status after 終了"
+expect_exit "a click on 終了" 30
 echo "$me: passed"

@@ -2,8 +2,8 @@
 # Sourced by the real-window scripts that play a recorded game and check it with the lab
 # (replay_smoke.sh, stalled_click.sh), with their arguments, after they set $me: takes
 # PATH/TO/poterin PATH/TO/poterin-lab (sets poterin and lab), sources x_session.sh, and gives
-# the game started in a folder with its clock held, its main dialog found, the ticks of a
-# recording counted and the game's end awaited.
+# the game started in a folder with its clock held, its main dialog found and the ticks of a
+# recording counted.
 
 if [[ $# -ne 2 || ! -x $1 || ! -x $2 ]]; then
   echo "usage: $0 PATH/TO/poterin PATH/TO/poterin-lab" >&2
@@ -46,11 +46,3 @@ ticks_recorded() {  # FILE: the ticks the recording holds so far
   awk '$1 == "tick" { n += $2 } END { print n + 0 }' "$1" 2>/dev/null || echo 0
 }
 at_least_ticks() { (($(ticks_recorded "$1") >= $2)); }
-ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-expect_status() {  # WHAT [SECONDS]: the game ended within SECONDS (10) of WHAT, with status 0
-  wait_for "${2:-10}" ended || fail "poterin still runs ${2:-10} s after $1"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=""
-  ((status == 0)) || fail "poterin ended with status $status after $1"
-}

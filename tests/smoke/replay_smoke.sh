@@ -70,7 +70,7 @@ still_screen() {
 }
 wait_for 10 still_screen || fail "the screen does not stand still under the board"
 kill -TERM "$game_pid"
-expect_status "it was asked to end"
+expect_exit "it was asked to end"
 tail -n 1 "$rec" | grep -qx "# end" || fail "the recording does not end with its end note: $(tail -n 3 "$rec")"
 
 # ---- verified headless: to the count the board took -------------------------------------
@@ -100,12 +100,12 @@ cmp -s "$blank" "$tmp/play/seiseki.sco" || fail "the replay wrote to its board"
 [[ ! -e $tmp/play/seiseki-replays ]] || fail "the replay kept a replay of its own"
 find_main
 click_at 131 451 1  # 終了 stops watching
-expect_status "終了 at the end of the replay"
+expect_exit "終了 at the end of the replay"
 # Esc stops watching at any moment, here soon after the replay began.
 run_in "$tmp/play" --play "$rec"
 wait_for 15 find_main || fail "no window for the second replay"
 xdotool mousemove $((main_x + 100)) $((main_y + 100))
 xdotool windowfocus "$main_window" 2>/dev/null || true
 xdotool key Escape
-expect_status "Esc during the replay"
+expect_exit "Esc during the replay"
 echo "$me: recorded, verified and replayed to the same screen"

@@ -41,7 +41,7 @@ after=$(($(ticks_recorded "$rec") + 5))
 wait_for 20 at_least_ticks "$rec" "$after" || fail "the game stopped ticking after the click"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on the late click"
 xdotool click 1
-expect_status "a click on 終了" 20
+expect_exit "a click on 終了" 20
 
 status=0
 "$lab" verify "$rec" >"$tmp/verify.txt" 2>&1 || status=$?

@@ -77,15 +77,6 @@ expect_white() {
   [[ $rgb == "255 255 255" ]] || fail "field pixel at client ($1, $2) is ($rgb), not white (scale $scale)"
 }
 
-# expect_exit HOW: the program ends within 5 seconds with status 0.
-expect_exit() {
-  wait_for 5 eval '! kill -0 "$game_pid" 2>/dev/null' || fail "poterin still runs 5 s after $1"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=""
-  ((status == 0)) || fail "poterin ended with status $status after $1"
-}
-
 click_exit_button() {
   xdotool mousemove $((win_x + exit_button_x * scale)) $((win_y + exit_button_y * scale))
   xdotool click 1

@@ -1,6 +1,6 @@
 # Sourced by the real-window scripts (window_smoke.sh, monkey.sh, tools/measure_window.sh):
-# a private X server, the game started in a work directory of its own, and everything they
-# started taken down on any exit. Set $me (the name for messages) before sourcing;
+# a private X server, the game started in a work directory of its own and its end awaited,
+# and everything they started taken down on any exit. Set $me (the name for messages) before sourcing;
 # $fail_note, if set, is added to every failure.
 
 require_tools() {
@@ -98,4 +98,14 @@ start_game() {
   mkdir -p "$tmp/work"
   (cd "$tmp/work" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$@") 2>"$tmp/game.log" &
   game_pid=$!
+}
+
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+# expect_exit WHAT [SECONDS]: the game ends within SECONDS (10) of WHAT, with status 0.
+expect_exit() {
+  wait_for "${2:-10}" game_ended || fail "poterin still runs ${2:-10} s after $1"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  ((status == 0)) || fail "poterin ended with status $status after $1"
 }
