@@ -20,6 +20,7 @@
 
 #include "framework/file.h"
 #include "score_bytes.h"
+#include "score_dialog.h"
 #include "scores/score_dlg.h"
 #include "support/bounded_wait.h"
 #include "support/headless_fixture.h"
@@ -30,7 +31,9 @@ namespace {
 
 using scoretest::Board;
 using scoretest::Entry;
+using scoretest::OpenScoreDialog;
 using scoretest::ReadScoreFile;
+using scoretest::TypeName;
 using scoretest::WriteScoreFile;
 
 // The real disk, a little slower at every call; with noNewFiles it also refuses to make a
@@ -95,13 +98,8 @@ class ConcurrentSave : public HeadlessFixture {
     const pid_t child = fork();
     if (child != 0) return child;
     CScoreDlg dlg;
-    dlg.m_score = count;
-    dlg.m_allowEntry = TRUE;
-    if (!dlg.Create(IDD_SCORE_DIALOG)) _exit(100);
-    dlg.ShowWindow(SW_SHOW);
-    fw::headless::Pump();
-    fw::headless::Click(&dlg.m_nameEdit, 4, 4);
-    fw::headless::Type(name);
+    if (!OpenScoreDialog(dlg, count, TRUE)) _exit(100);
+    TypeName(dlg, name);
     SlowDisk disk;
     disk.noNewFiles = noNewFiles;
     fw::SetFileSystem(&disk);
@@ -190,13 +188,8 @@ TEST_F(ConcurrentSave, AGameThatDiesHoldingTheLockNeverBlocksTheNextSave) {
   }
 
   CScoreDlg dlg;
-  dlg.m_score = 50;
-  dlg.m_allowEntry = TRUE;
-  ASSERT_TRUE(dlg.Create(IDD_SCORE_DIALOG));
-  dlg.ShowWindow(SW_SHOW);
-  fw::headless::Pump();
-  fw::headless::Click(&dlg.m_nameEdit, 4, 4);
-  fw::headless::Type("after");
+  ASSERT_TRUE(OpenScoreDialog(dlg, 50, TRUE));
+  TypeName(dlg, "after");
   KillsTheHolder disk;
   disk.holder = holder;
   fw::FileSystem* old = fw::SetFileSystem(&disk);

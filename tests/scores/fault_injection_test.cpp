@@ -19,6 +19,7 @@
 
 #include "framework/file.h"
 #include "score_bytes.h"
+#include "score_dialog.h"
 #include "scores/score_dlg.h"
 #include "scores/score_file.h"
 #include "support/bounded_wait.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using scoretest::Board;
+using scoretest::OpenScoreDialog;
 using scoretest::ReadScoreFile;
 using scoretest::WriteScoreFile;
 
@@ -263,11 +265,7 @@ class FaultInjection : public HeadlessFixture {
   // A score dialog open with entry allowed, as at the end of a game, on the real disk.
   void Open(CScoreDlg& dlg) {
     fw::SetFileSystem(realDisk);
-    dlg.m_score = kNewEntry.count;
-    dlg.m_allowEntry = TRUE;
-    ASSERT_TRUE(dlg.Create(IDD_SCORE_DIALOG));
-    dlg.ShowWindow(SW_SHOW);
-    fw::headless::Pump();
+    ASSERT_TRUE(OpenScoreDialog(dlg, kNewEntry.count, TRUE));
   }
 
   // The act, with the disk in use while it runs.

@@ -17,6 +17,7 @@
 #include "app/game_dlg.h"
 #include "framework/file.h"
 #include "score_bytes.h"
+#include "score_dialog.h"
 #include "scores/score_dlg.h"
 #include "scores/score_file.h"
 #include "support/headless_fixture.h"
@@ -27,7 +28,9 @@ namespace {
 
 using scoretest::Board;
 using scoretest::Entry;
+using scoretest::OpenScoreDialog;
 using scoretest::ReadScoreFile;
+using scoretest::TypeName;
 using scoretest::Record;
 using scoretest::WriteScoreFile;
 
@@ -104,21 +107,10 @@ class ScoreDlgTest : public HeadlessFixture {
   }
 
   // The dialog without a modal loop, as ShowScores sets it up.
-  void Open(BOOL allowEntry, int score = 123) {
-    dlg.m_score = score;
-    dlg.m_allowEntry = allowEntry;
-    ASSERT_TRUE(dlg.Create(IDD_SCORE_DIALOG));
-    dlg.ShowWindow(SW_SHOW);
-    fw::headless::Pump();
-  }
-
-  void TypeName(const std::string& name) {
-    fw::headless::Click(&dlg.m_nameEdit, 4, 4);
-    fw::headless::Type(name);
-  }
+  void Open(BOOL allowEntry, int score = 123) { ASSERT_TRUE(OpenScoreDialog(dlg, score, allowEntry)); }
 
   void Enter(const std::string& name) {
-    TypeName(name);
+    TypeName(dlg, name);
     fw::headless::PressButton(&dlg, IDC_ENTER);
   }
 
@@ -258,13 +250,8 @@ TEST_F(ScoreDlgTest, ShortFileIsItsWholeRecordsAndTheTailOfALongOneIsKept) {
   const std::string tail = "bytes after the board belong to someone else";
   WriteScoreFile(Board({Entry(50, "x")}) + tail);
   CScoreDlg again;
-  again.m_score = 40;
-  again.m_allowEntry = TRUE;
-  ASSERT_TRUE(again.Create(IDD_SCORE_DIALOG));
-  again.ShowWindow(SW_SHOW);
-  fw::headless::Pump();
-  fw::headless::Click(&again.m_nameEdit, 4, 4);
-  fw::headless::Type("y");
+  ASSERT_TRUE(OpenScoreDialog(again, 40, TRUE));
+  TypeName(again, "y");
   fw::headless::PressButton(&again, IDC_ENTER);
   EXPECT_EQ(ReadScoreFile(), Board({Entry(40, "y"), Entry(50, "x")}) + tail);
   again.DestroyWindow();
@@ -531,14 +518,9 @@ TEST_F(ScoreDlgTest, AFifoOrADeviceAsTheBoardIsRefusedWithTheFileMessage) {
     ASSERT_EQ(lstat("seiseki.sco", &before), 0);
     messages.clear();
     CScoreDlg d;
-    d.m_score = 42;
-    d.m_allowEntry = TRUE;
     // Opening, entering and clearing each say so at once; none waits or reads without end.
-    ASSERT_TRUE(d.Create(IDD_SCORE_DIALOG));
-    d.ShowWindow(SW_SHOW);
-    fw::headless::Pump();
-    fw::headless::Click(&d.m_nameEdit, 4, 4);
-    fw::headless::Type("x");
+    ASSERT_TRUE(OpenScoreDialog(d, 42, TRUE));
+    TypeName(d, "x");
     fw::headless::PressButton(&d, IDC_ENTER);
     fw::headless::PressButton(&d, IDC_CLEAR);
     EXPECT_EQ(messages, std::vector<std::string>(3, refused));
