@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The real window's figures on a private X server: how soon the first frame shows after the
 # program starts, how much of one core a running game takes, and how much memory it holds.
-# Usage: tools/measure_window.sh PATH/TO/poterin [SECONDS [WIDTHxHEIGHT]]
+# Usage: tools/measure_window.sh PATH/TO/poterin [SECONDS [WIDTHxHEIGHT [POTERIN ARGS...]]]
 #   SECONDS       how long the running game is watched for CPU (default 10)
 #   WIDTHxHEIGHT  the X screen (default 1024x768; 1920x2160 gives the 2x scale)
+#   POTERIN ARGS  for the game, say --speed 100
+# The game is recorded, so that its ticks over the watch can be counted: ticks a second and
+# CPU a tick come with the share of a core.
 # Goals: first frame within 0.3 s, under 1% of one core while a game runs, under 50 MB.
 set -euo pipefail
 
@@ -14,6 +17,7 @@ fi
 poterin=$(realpath "$1")
 watch=${2:-10}
 screen=${3:-1024x768}
+game_args=("${@:4}")
 me=measure_window
 # shellcheck source=tests/smoke/x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/smoke/x_session.sh"
@@ -31,7 +35,7 @@ pixel() {
 
 # ---- first frame: mapped, then painted (the caption in its active navy) ----
 started=$(now_ms)
-start_game "$poterin"
+start_game "$poterin" --record rec.txt "${game_args[@]}"
 window=""
 while [[ -z $window ]]; do
   (($(now_ms) - started < 15000)) || fail "no window appeared in 15 s"
@@ -58,12 +62,16 @@ poll_ms=$(($(now_ms) - poll_start))
 # /proc/PID/stat fields 14 and 15: user and system time in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
 hz=$(getconf CLK_TCK)
+# The recording's last "tick N": the ticks since the last click (the one on スタート).
+ticks() { awk '$1 == "tick" { n = $2 } END { print n + 0 }' "$tmp/work/rec.txt"; }
 xdotool mousemove $((X + (3 + 48) * scale)) $((Y + (22 + 430) * scale)) click 1  # スタート
 sleep 1
 before=$(cpu_ticks)
+ticks_before=$(ticks)
 t0=$(now_ms)
 sleep "$watch"
 after=$(cpu_ticks)
+ticks_after=$(ticks)
 elapsed=$(($(now_ms) - t0))
 rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status")
 hwm_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$game_pid/status")
@@ -78,10 +86,14 @@ wait "$game_pid" || status=$?
 game_pid=""
 
 cpu_pct=$(awk -v d=$((after - before)) -v hz="$hz" -v ms="$elapsed" 'BEGIN {printf "%.2f", 100 * d / hz / (ms / 1000)}')
-echo "poterin on a ${screen} X screen (scale ${scale}x), window ${WIDTH}x${HEIGHT}:"
+game_ticks=$((ticks_after - ticks_before))
+tick_rate=$(awk -v n="$game_ticks" -v ms="$elapsed" 'BEGIN {printf "%.1f", n / (ms / 1000)}')
+tick_cpu=$(awk -v d=$((after - before)) -v hz="$hz" -v n="$game_ticks" 'BEGIN {if (n > 0) printf "%.1f µs", 1e6 * d / hz / n; else print "-"}')
+echo "poterin ${game_args[*]} on a ${screen} X screen (scale ${scale}x), window ${WIDTH}x${HEIGHT}, load $(cut -d' ' -f1-3 /proc/loadavg):"
 echo "  window mapped        ${mapped} ms after start"
 echo "  first frame painted  ${painted} ms after start (goal 300 ms; each check of the screen takes ~${poll_ms} ms, ${polls} checks)"
 echo "  CPU while a game runs: $((after - before)) ticks of 1/${hz} s in $((elapsed / 1000)).$((elapsed % 1000 / 100)) s = ${cpu_pct}% of one core (goal under 1%)"
+echo "  ticks while watched: ${game_ticks} = ${tick_rate} a second, ${tick_cpu} of CPU a tick"
 echo "  memory: VmRSS $((rss_kb / 1024)).$((rss_kb % 1024 * 10 / 1024)) MB, peak VmHWM $((hwm_kb / 1024)).$((hwm_kb % 1024 * 10 / 1024)) MB (goal under 50 MB)"
 echo "  exit through 終了: status ${status}"
 [[ -n $count_shown ]]

@@ -100,6 +100,18 @@ class Backend {
   virtual std::uint64_t now() = 0;
   // Waits until an event is pending or the clock reaches deadline (UINT64_MAX: no deadline).
   virtual void waitUntil(std::uint64_t deadline) = 0;
+  // The same clock in microseconds, and a wait on it: a clock that runs a hundred times as
+  // fast (ClockBackend) has ten of its milliseconds in each real one. A backend without a
+  // finer clock gives its milliseconds and waits to the millisecond after the deadline.
+  virtual std::uint64_t nowMicroseconds() { return now() * 1000; }
+  virtual void waitUntilMicroseconds(std::uint64_t deadline) {
+    waitUntil(deadline == UINT64_MAX ? UINT64_MAX : deadline / 1000 + (deadline % 1000 != 0));
+  }
+  // How late, on now()'s clock, a periodic timer may be and still be sent once for each
+  // period it missed: a real clock's wake-up comes a little late now and then. A timer later
+  // than that (a stopped process, a machine waking from sleep) is sent once, as the classic
+  // window system sends it. 0: always once.
+  virtual std::uint64_t timerCatchUp() { return 0; }
   virtual LocalTime localTime() = 0;
   // The display's work area, logical pixels (to centre dialogs).
   virtual void screenSize(int* width, int* height) = 0;

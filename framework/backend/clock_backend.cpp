@@ -7,12 +7,18 @@
 namespace fw {
 
 ClockBackend::ClockBackend(Backend& inner, double speed, std::optional<LocalTime> fixedTime)
-    : m_inner(inner), m_speed(speed), m_fixedTime(fixedTime), m_innerStart(inner.now()), m_start(m_innerStart) {}
+    : m_inner(inner),
+      m_speed(speed),
+      m_fixedTime(fixedTime),
+      m_innerStart(inner.nowMicroseconds()),
+      m_start(inner.now()) {}
 
-// Time starts at the inner clock's reading and runs speed times as fast from there.
+// Time starts at the inner clock's reading and runs speed times as fast from there. The inner
+// clock is read in microseconds: at x100 a whole millisecond of it would be ten ticks at once.
 std::uint64_t ClockBackend::now() {
-  const std::uint64_t inner = m_inner.now();
-  return m_start + static_cast<std::uint64_t>(std::floor(static_cast<double>(inner - m_innerStart) * m_speed));
+  const std::uint64_t inner = m_inner.nowMicroseconds();
+  return m_start +
+         static_cast<std::uint64_t>(std::floor(static_cast<double>(inner - m_innerStart) * m_speed / 1000));
 }
 
 void ClockBackend::holdAt(std::uint64_t at) {
@@ -22,7 +28,7 @@ void ClockBackend::holdAt(std::uint64_t at) {
 
 void ClockBackend::setSpeed(double speed) {
   m_start = now();
-  m_innerStart = m_inner.now();
+  m_innerStart = m_inner.nowMicroseconds();
   m_speed = speed > 0 ? speed : 0;
 }
 
@@ -41,8 +47,8 @@ void ClockBackend::waitUntil(std::uint64_t deadline) {
     return;
   }
   // Rounded up, so that the clock has reached the deadline when the wait ends.
-  const double innerMs = std::ceil(static_cast<double>(deadline - t) / m_speed);
-  m_inner.waitUntil(m_inner.now() + static_cast<std::uint64_t>(innerMs));
+  const double innerUs = std::ceil(static_cast<double>(deadline - t) * 1000 / m_speed);
+  m_inner.waitUntilMicroseconds(m_inner.nowMicroseconds() + static_cast<std::uint64_t>(innerUs));
 }
 
 LocalTime ClockBackend::localTime() {

@@ -58,6 +58,10 @@ class ClockBackend : public Backend {
   bool pollEvent(Event* event) override { return m_inner.pollEvent(event); }
   std::uint64_t now() override;
   void waitUntil(std::uint64_t deadline) override;
+  // A real delay is as long at every speed, so the more of this clock.
+  std::uint64_t timerCatchUp() override {
+    return static_cast<std::uint64_t>(static_cast<double>(m_inner.timerCatchUp()) * m_speed);
+  }
   LocalTime localTime() override;
   void screenSize(int* width, int* height) override { m_inner.screenSize(width, height); }
 
@@ -65,7 +69,7 @@ class ClockBackend : public Backend {
   Backend& m_inner;
   double m_speed;
   std::optional<LocalTime> m_fixedTime;
-  std::uint64_t m_innerStart;  // the inner clock's reading when the speed was last set
+  std::uint64_t m_innerStart;  // the inner clock's reading when the speed was last set, in µs
   std::uint64_t m_start;       // this clock's reading then
   LocalTime m_lastTime;
   int m_lastCursorX = 0;

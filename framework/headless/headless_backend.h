@@ -78,6 +78,9 @@ class HeadlessBackend : public Backend {
   // The least time between two presents of a window, as a real display's frame (0, the
   // default: every change is presented at once).
   void setPresentInterval(std::uint64_t ms) { m_presentInterval = ms; }
+  // How late a timer may be and still be sent for each period it missed, as a real clock's
+  // backend allows (0, the default: once, however many it missed).
+  void setTimerCatchUp(std::uint64_t ms) { m_timerCatchUp = ms; }
 
   // ---- Backend --------------------------------------------------------------------------------
   WindowId createWindow(int width, int height, int screenX, int screenY, const std::string& title) override;
@@ -98,6 +101,7 @@ class HeadlessBackend : public Backend {
   void textInput(WindowId id, bool on, int caretX, int caretY) override;
   bool pollEvent(Event* event) override;
   std::uint64_t presentInterval() override { return m_presentInterval; }
+  std::uint64_t timerCatchUp() override { return m_timerCatchUp; }
   std::uint64_t now() override { return m_clock; }
   void waitUntil(std::uint64_t deadline) override;
   LocalTime localTime() override;
@@ -115,6 +119,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t m_clock = 0;
   std::uint64_t m_limit = UINT64_MAX;
   std::uint64_t m_presentInterval = 0;
+  std::uint64_t m_timerCatchUp = 0;
   int m_dayBase = 0;                 // seconds since midnight at m_dayClock
   std::uint64_t m_dayClock = 0;
   int m_cursorX = 0;

@@ -5,7 +5,7 @@ namespace fw {
 
 void AdoptWindowSystem(SDL_Window*) {}
 
-bool WaitForWindowSystem(int) { return false; }
+bool WaitForWindowSystem(long long) { return false; }
 
 void LeaveWindowSystem() {}
 

@@ -47,6 +47,7 @@ struct SdlState {
   WindowId nextId = 1;
   WindowId focusJustGained = 0;  // the window whose focus gain was the last event but window events
   SDL_Cursor* waitCursor = nullptr;
+  Uint64 counterHz = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
 };
 
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
@@ -490,14 +491,24 @@ class SdlBackend final : public Backend {
 
   // ---- time ----------------------------------------------------------------------------------
 
-  std::uint64_t now() override { return SDL_GetTicks64(); }
+  // The system's high-resolution counter, in microseconds: SDL's milliseconds are too coarse
+  // for a clock that runs a hundred times as fast.
+  std::uint64_t nowMicroseconds() override {
+    const Uint64 count = SDL_GetPerformanceCounter();
+    return count / s_.counterHz * 1000000 + count % s_.counterHz * 1000000 / s_.counterHz;
+  }
+  std::uint64_t now() override { return nowMicroseconds() / 1000; }
 
   void waitUntil(std::uint64_t deadline) override {
-    int timeout = -1;
+    waitUntilMicroseconds(deadline == UINT64_MAX ? UINT64_MAX : deadline * 1000);
+  }
+
+  void waitUntilMicroseconds(std::uint64_t deadline) override {
+    long long timeout = -1;
     if (deadline != UINT64_MAX) {
-      const Uint64 t = SDL_GetTicks64();
+      const std::uint64_t t = nowMicroseconds();
       if (t >= deadline) return;
-      timeout = static_cast<int>(std::min<Uint64>(deadline - t, INT_MAX));
+      timeout = static_cast<long long>(std::min<std::uint64_t>(deadline - t, LLONG_MAX));
     }
     // What SDL made of the window system's events but not yet handed out needs no wait.
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) || SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT)) return;
@@ -505,9 +516,15 @@ class SdlBackend final : public Backend {
     if (timeout < 0) {
       SDL_WaitEvent(nullptr);
     } else {
-      SDL_WaitEventTimeout(nullptr, timeout);
+      // SDL waits whole milliseconds: rounded up, so that the deadline has passed.
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>((timeout + 999) / 1000, INT_MAX)));
     }
   }
+
+  // A wake-up a few milliseconds late, on a busy machine, still runs each tick that fell due
+  // meanwhile. Less than the shortest period a timer can have (10 ms), so that at the game's
+  // own speed nothing changes: a timer late by a whole period is late by more than this.
+  std::uint64_t timerCatchUp() override { return 8; }
 
   LocalTime localTime() override {
     const std::tm local = platform::LocalTime();

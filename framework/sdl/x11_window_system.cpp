@@ -14,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <time.h>
 
 #include <SDL_syswm.h>
 
@@ -117,13 +118,15 @@ void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole role) {
                   static_cast<int>(state.size()));
 }
 
-bool WaitForWindowSystem(int timeoutMs) {
+bool WaitForWindowSystem(long long timeoutUs) {
   if (!display) return false;
   // Events Xlib has read already (a present reads what comes with its reply) need no wait.
   if (XPending(display) > 0) return true;
   pollfd fd{ConnectionNumber(display), POLLIN, 0};
-  // A signal ends the wait early (EINTR); SDL turns it into a quit event at the next poll.
-  poll(&fd, 1, timeoutMs);
+  // To the microsecond: a deadline a millisecond off is a whole tick at x100. A signal ends
+  // the wait early (EINTR); SDL turns it into a quit event at the next poll.
+  timespec timeout{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000 * 1000)};
+  ppoll(&fd, 1, timeoutUs < 0 ? nullptr : &timeout, nullptr);
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The thread's message loop. Each turn does the first thing that is waiting, in this order:
 // a posted message, an input event from the backend, a paint, a due timer. When nothing is
 // waiting it presents the framebuffers that changed and waits for input or the next timer.
-// Timers are the lowest priority and never pile up: one WM_TIMER per due time at most.
+// Timers are the lowest priority and never pile up: one WM_TIMER per due time at most, and one
+// for all the times a timer missed unless the backend's clock lets it catch up on them.
 #include <algorithm>
 
 #include "framework/application.h"
@@ -54,6 +55,11 @@ bool PaintOne() {
   return false;
 }
 
+std::uint64_t TimerCatchUp() {
+  Backend* b = CurrentBackend();
+  return b ? b->timerCatchUp() : 0;
+}
+
 bool FireDueTimer() {
   Context& c = Ctx();
   if (c.timers.empty()) return false;
@@ -69,10 +75,11 @@ bool FireDueTimer() {
   }
   if (best == c.timers.size()) return false;
   Timer& t = c.timers[best];
-  // The next time is one period on; a clock that ran past several periods gets one message
-  // and the next time is the first one still to come.
+  // The next time is one period on, due at once if the clock has passed it too: a wake-up a
+  // little late runs each period it missed. A clock that ran further past several periods
+  // gets one message, and the next time is the first one still to come.
   std::uint64_t next = t.due + t.period;
-  if (next <= now) next = t.due + t.period * ((now - t.due) / t.period + 1);
+  if (next <= now && now - t.due > TimerCatchUp()) next = t.due + t.period * ((now - t.due) / t.period + 1);
   t.due = next;
   Window* w = t.window;
   const UINT id = t.id;

@@ -1,5 +1,7 @@
 // Window timers on the virtual clock: one WM_TIMER per period, never piling up when the
-// clock runs past several periods, gone once killed, lowest priority behind input.
+// clock runs past several periods (unless the backend lets a timer a little late catch up),
+// gone once killed, lowest priority behind input.
+#include "framework/backend/clock_backend.h"
 #include "test_dialogs.h"
 
 namespace fwtest {
@@ -39,6 +41,71 @@ TEST_F(Timers, ClockJumpingPastSeveralPeriodsGivesOneMessageAndKeepsTheBeat) {
   EXPECT_EQ(at.size(), 1u);
   Advance(1);
   EXPECT_EQ(at, (std::vector<std::uint64_t>{450, 500}));
+}
+
+// The game's tick (100 ms) on a clock running in front of a real one, whose wake-ups may come
+// up to 8 real ms late and still run every tick they missed.
+TEST_F(Timers, ATimerALittleLateCatchesUpOnEachPeriodAndOneFarLateIsSentOnce) {
+  TestDialog dlg;
+  Open(dlg);
+  backend.setTimerCatchUp(8);
+  struct Row {
+    double speed;
+    std::uint64_t lateMs;  // real time the clock ran on while nothing ran
+    std::size_t ticks;     // sent before anything else happens
+  } rows[] = {
+      {100, 1, 1}, {100, 5, 5},  {100, 9, 9},    // late by up to 8 ms past a tick's due time
+      {100, 10, 1}, {100, 60000, 1},             // a stopped process: one tick, no burst
+      {1, 250, 1},  {1, 450, 1},  {0.5, 900, 1}, // the game's own speed and below: as ever
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "x" << r.speed << ", " << r.lateMs << " ms late");
+    fw::ClockBackend clock(backend, r.speed, std::nullopt);
+    fw::SetBackend(&clock);
+    std::vector<std::uint64_t> at;
+    dlg.onTimer = [&](UINT) { at.push_back(clock.now()); };
+    const std::uint64_t start = clock.now();
+    dlg.SetTimer(1, 100, nullptr);
+    backend.advanceClock(r.lateMs);
+    while (fw::PumpOne()) {
+    }
+    EXPECT_EQ(at, std::vector<std::uint64_t>(r.ticks, start + static_cast<std::uint64_t>(r.lateMs * r.speed)));
+    // The beat goes on from the time the timer was set: the next tick at the next period.
+    const std::uint64_t next = start + (clock.now() - start) / 100 * 100 + 100;
+    EXPECT_EQ(fw::NextTimerDue(), next);
+    dlg.KillTimer(1);
+    fw::SetBackend(&backend);
+  }
+}
+
+// A held clock sends nothing however long it is held; run again, it catches up as before.
+TEST_F(Timers, AHeldClockSendsNoTimerAndRunAgainCatchesUp) {
+  TestDialog dlg;
+  Open(dlg);
+  backend.setTimerCatchUp(8);
+  fw::ClockBackend clock(backend, 100, std::nullopt);
+  fw::SetBackend(&clock);
+  int ticks = 0;
+  dlg.onTimer = [&](UINT) { ++ticks; };
+  dlg.SetTimer(1, 100, nullptr);
+  backend.advanceClock(2);
+  while (fw::PumpOne()) {
+  }
+  EXPECT_EQ(ticks, 2);
+  clock.holdAt(clock.now());
+  EXPECT_EQ(clock.timerCatchUp(), 0u);
+  backend.advanceClock(5000);
+  while (fw::PumpOne()) {
+  }
+  EXPECT_EQ(ticks, 2);
+  clock.setSpeed(100);
+  EXPECT_EQ(clock.timerCatchUp(), 800u);
+  backend.advanceClock(3);
+  while (fw::PumpOne()) {
+  }
+  EXPECT_EQ(ticks, 5);
+  dlg.KillTimer(1);
+  fw::SetBackend(&backend);
 }
 
 TEST_F(Timers, KilledTimerStopsAndSettingAgainRestartsThePeriod) {
