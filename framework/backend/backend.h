@@ -85,6 +85,15 @@ class Backend {
   virtual void setDragArea(WindowId id, int x, int y, int width, int height) = 0;
   // Shows pixels (0x00RRGGBB, width x height, row-major) as the window's content.
   virtual void present(WindowId id, const std::uint32_t* pixels, int width, int height) = 0;
+  // The same, told where the pixels can differ from those of the window's last present: in
+  // the count rectangles at changed (none: nowhere). A backend that compares the two need look
+  // nowhere else.
+  virtual void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
+                              int count) {
+    (void)changed;
+    (void)count;
+    present(id, pixels, width, height);
+  }
   // The least time between two presents of a window, on now()'s clock: a display's frame, since
   // a screen shows no more; 0 presents as soon as anything was drawn.
   virtual std::uint64_t presentInterval() { return 0; }

@@ -48,6 +48,10 @@ class ClockBackend : public Backend {
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
     m_inner.present(id, pixels, width, height);
   }
+  void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
+                      int count) override {
+    m_inner.presentChanged(id, pixels, width, height, changed, count);
+  }
   // A display frame is as long as ever in real time, so the longer on a clock that runs faster.
   std::uint64_t presentInterval() override {
     return static_cast<std::uint64_t>(static_cast<double>(m_inner.presentInterval()) * m_speed + 0.5);

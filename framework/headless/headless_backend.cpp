@@ -146,6 +146,14 @@ void HeadlessBackend::present(WindowId id, const std::uint32_t* pixels, int widt
   it->second.width = width;
   it->second.height = height;
   ++it->second.presents;
+  it->second.changed.assign(1, CRect(0, 0, width, height));
+}
+
+void HeadlessBackend::presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height,
+                                     const CRect* changed, int count) {
+  present(id, pixels, width, height);
+  auto it = m_windows.find(id);
+  if (it != m_windows.end() && pixels) it->second.changed.assign(changed, changed + count);
 }
 
 PixelImage HeadlessBackend::frame(WindowId id) const {

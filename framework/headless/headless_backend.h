@@ -33,6 +33,7 @@ class HeadlessBackend : public Backend {
     PixelImage icon;
     CRect dragArea;         // window coordinates
     int presents = 0;       // how often the framework presented it
+    std::vector<CRect> changed;  // where the last present said its pixels could differ
     bool textInput = false;
     CPoint caret;           // window coordinates, while text input is on
     std::uint64_t shownOrder = 0;
@@ -96,6 +97,8 @@ class HeadlessBackend : public Backend {
   void setIcon(WindowId id, const PixelImage& image) override;
   void setDragArea(WindowId id, int x, int y, int width, int height) override;
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override;
+  void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
+                      int count) override;
   void windowPosition(WindowId id, int* screenX, int* screenY) override;
   void cursorPosition(int* screenX, int* screenY) override;
   void textInput(WindowId id, bool on, int caretX, int caretY) override;

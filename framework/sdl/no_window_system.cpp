@@ -5,7 +5,7 @@ namespace fw {
 
 void AdoptWindowSystem(SDL_Window*) {}
 
-bool WaitForWindowSystem(long long) { return false; }
+WindowSystemWait WaitForWindowSystem(long long) { return WindowSystemWait::Unable; }
 
 void LeaveWindowSystem() {}
 

@@ -32,6 +32,7 @@ struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Surface* scaled = nullptr;  // the last framebuffer presented, already scaled
   std::vector<std::uint32_t> last;  // the same, logical, to find what the next one changes
+  std::vector<SDL_Rect> rects;      // what the present being made sends (kept for its room)
   int width = 0;                  // logical size of the framebuffer
   int height = 0;
   int scale = 1;
@@ -48,7 +49,12 @@ struct SdlState {
   WindowId focusJustGained = 0;  // the window whose focus gain was the last event but window events
   SDL_Cursor* waitCursor = nullptr;
   Uint64 counterHz = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
+  std::uint64_t pumpedAt = 0;  // when SDL last took the window system's events, µs
+  bool inputMayWait = true;    // a wait since then ended for input, or could not tell
 };
+
+// How long the events SDL holds may go without a pump while the window system sends nothing.
+constexpr std::uint64_t kPumpEveryUs = 10000;
 
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
 constexpr int kCaretHeight = 16;
@@ -256,31 +262,31 @@ void ScaleInto(SDL_Surface* dst, const std::uint32_t* pixels, int width, int x0,
   SDL_UnlockSurface(dst);
 }
 
-// What changed from the last frame, as one rectangle per band of rows that changed (logical
-// pixels). A tick changes a few small patches of the window; sending only those keeps a
-// running game's cost to the X server and to us small, at any scale.
+// What changed from the last frame within area, as one rectangle per band of rows that
+// changed (logical pixels), added to rects. A tick changes a few small patches of the window;
+// sending only those keeps a running game's cost to the X server and to us small, at any scale.
 constexpr int kBandRows = 8;
-std::vector<SDL_Rect> ChangedBands(const std::vector<std::uint32_t>& last, const std::uint32_t* pixels,
-                                   int width, int height) {
-  std::vector<SDL_Rect> rects;
-  for (int y0 = 0; y0 < height; y0 += kBandRows) {
-    const int y1 = std::min(height, y0 + kBandRows);
-    int left = width;
-    int right = -1;
+void ChangedBands(const std::vector<std::uint32_t>& last, const std::uint32_t* pixels, int width, SDL_Rect area,
+                  std::vector<SDL_Rect>* rects) {
+  const int x0 = area.x;
+  const int x1 = area.x + area.w;
+  for (int y0 = area.y; y0 < area.y + area.h; y0 += kBandRows) {
+    const int y1 = std::min(area.y + area.h, y0 + kBandRows);
+    int left = x1;
+    int right = x0 - 1;
     for (int y = y0; y < y1; ++y) {
       const std::uint32_t* now = pixels + static_cast<std::size_t>(y) * width;
       const std::uint32_t* was = last.data() + static_cast<std::size_t>(y) * width;
-      if (std::equal(now, now + width, was)) continue;
-      int a = 0;
+      if (std::equal(now + x0, now + x1, was + x0)) continue;
+      int a = x0;
       while (now[a] == was[a]) ++a;
-      int b = width - 1;
+      int b = x1 - 1;
       while (now[b] == was[b]) --b;
       left = std::min(left, a);
       right = std::max(right, b);
     }
-    if (right >= 0) rects.push_back(SDL_Rect{left, y0, right + 1 - left, y1 - y0});
+    if (right >= left) rects->push_back(SDL_Rect{left, y0, right + 1 - left, y1 - y0});
   }
-  return rects;
 }
 
 class SdlBackend final : public Backend {
@@ -423,6 +429,12 @@ class SdlBackend final : public Backend {
   // ---- present -------------------------------------------------------------------------------
 
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
+    const CRect whole(0, 0, width, height);
+    presentChanged(id, pixels, width, height, &whole, 1);
+  }
+
+  void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
+                      int count) override {
     SdlWindow* w = Find(id);
     if (!w || !pixels || width <= 0 || height <= 0) return;
     if (width != w->width || height != w->height || !w->scaled) {
@@ -437,14 +449,22 @@ class SdlBackend final : public Backend {
       w->last.clear();
       if (!w->scaled) return;
     }
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    if (w->last.size() != count) {
+    const std::size_t size = static_cast<std::size_t>(width) * height;
+    if (w->last.size() != size) {
       ScaleInto(w->scaled, pixels, width, 0, 0, width, height, s_.scale);
-      w->last.assign(pixels, pixels + count);
+      w->last.assign(pixels, pixels + size);
       Show(*w);
       return;
     }
-    std::vector<SDL_Rect> rects = ChangedBands(w->last, pixels, width, height);
+    std::vector<SDL_Rect>& rects = w->rects;
+    rects.clear();
+    for (int i = 0; i < count; ++i) {
+      const int left = std::max(0, changed[i].left);
+      const int top = std::max(0, changed[i].top);
+      const int right = std::min(width, changed[i].right);
+      const int bottom = std::min(height, changed[i].bottom);
+      if (left < right && top < bottom) ChangedBands(w->last, pixels, width, SDL_Rect{left, top, right - left, bottom - top}, &rects);
+    }
     if (rects.empty()) return;
     for (SDL_Rect& r : rects) {
       ScaleInto(w->scaled, pixels, width, r.x, r.y, r.x + r.w, r.y + r.h, s_.scale);
@@ -481,9 +501,19 @@ class SdlBackend final : public Backend {
     if (!SDL_IsTextInputActive()) SDL_StartTextInput();
   }
 
+  // SDL's pump reads the window system's connection, a system call each time, and the
+  // framework asks after every message it handles, several times a tick. So the pump runs
+  // only when the window system may have sent something: the last wait ended for input,
+  // or it has been a while (handlers that ran long, SDL's own delayed events).
   bool pollEvent(Event* event) override {
+    const std::uint64_t t = nowMicroseconds();
+    if (s_.inputMayWait || t - s_.pumpedAt >= kPumpEveryUs) {
+      SDL_PumpEvents();
+      s_.pumpedAt = t;
+      s_.inputMayWait = false;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (Translate(e, event)) return true;
     }
     return false;
@@ -512,7 +542,9 @@ class SdlBackend final : public Backend {
     }
     // What SDL made of the window system's events but not yet handed out needs no wait.
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) || SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT)) return;
-    if (WaitForWindowSystem(timeout)) return;
+    const WindowSystemWait waited = WaitForWindowSystem(timeout);
+    if (waited != WindowSystemWait::TimedOut) s_.inputMayWait = true;
+    if (waited != WindowSystemWait::Unable) return;
     if (timeout < 0) {
       SDL_WaitEvent(nullptr);
     } else {

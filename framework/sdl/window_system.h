@@ -15,9 +15,13 @@ enum class OwnedRole;
 // Takes the window system behind each window the backend makes; on X11 protocol errors about
 // these windows, gone meanwhile, no longer end the program.
 void AdoptWindowSystem(SDL_Window* window);
-// Waits up to timeoutUs microseconds (-1: without end) for the window system to have input;
-// false when it cannot wait itself and SDL must.
-bool WaitForWindowSystem(long long timeoutUs);
+// Waits up to timeoutUs microseconds (-1: without end) for the window system to have input.
+enum class WindowSystemWait {
+  Unable,    // it cannot wait itself: SDL must
+  TimedOut,  // the time ran out and the window system sent nothing meanwhile
+  Input,     // it has input, or the wait ended early for another reason
+};
+WindowSystemWait WaitForWindowSystem(long long timeoutUs);
 // Whether the left button is held now, as the window system has it (true where it cannot
 // say): a press that comes in after its release starts no drag of the caption.
 bool LeftButtonHeld();

@@ -62,30 +62,30 @@ void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole) {
   if (w && o) SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(o));
 }
 
-bool WaitForWindowSystem(long long timeoutUs) {
+WindowSystemWait WaitForWindowSystem(long long timeoutUs) {
   // Messages already seen by a peek count as input too: SDL has just peeked at them all.
   constexpr DWORD kWake = QS_ALLINPUT;
   constexpr DWORD kFlags = MWMO_INPUTAVAILABLE;
   if (timeoutUs < 0) {
     MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, kWake, kFlags);
-    return true;
+    return WindowSystemWait::Input;
   }
-  if (timeoutUs == 0) return true;
+  if (timeoutUs == 0) return WindowSystemWait::Input;
   if (HANDLE timer = FineTimer()) {
     LARGE_INTEGER due;
     due.QuadPart = -static_cast<LONGLONG>(timeoutUs) * 10;  // relative, in 100 ns
     if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-      MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, kWake, kFlags);
+      const DWORD woke = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, kWake, kFlags);
       CancelWaitableTimer(timer);
-      return true;
+      return woke == WAIT_OBJECT_0 ? WindowSystemWait::TimedOut : WindowSystemWait::Input;
     }
   }
   // Whole milliseconds, rounded up, so that the deadline has passed.
   const long long timeoutMs = std::min<long long>((timeoutUs + 999) / 1000, INFINITE - 1);
   const bool fine = timeoutMs < kCoarseMs && timeBeginPeriod(1) == TIMERR_NOERROR;
-  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeoutMs), kWake, kFlags);
+  const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeoutMs), kWake, kFlags);
   if (fine) timeEndPeriod(1);
-  return true;
+  return woke == WAIT_TIMEOUT ? WindowSystemWait::TimedOut : WindowSystemWait::Input;
 }
 
 }  // namespace fw

@@ -118,16 +118,16 @@ void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole role) {
                   static_cast<int>(state.size()));
 }
 
-bool WaitForWindowSystem(long long timeoutUs) {
-  if (!display) return false;
+WindowSystemWait WaitForWindowSystem(long long timeoutUs) {
+  if (!display) return WindowSystemWait::Unable;
   // Events Xlib has read already (a present reads what comes with its reply) need no wait.
-  if (XPending(display) > 0) return true;
+  if (XPending(display) > 0) return WindowSystemWait::Input;
   pollfd fd{ConnectionNumber(display), POLLIN, 0};
   // To the microsecond: a deadline a millisecond off is a whole tick at x100. A signal ends
   // the wait early (EINTR); SDL turns it into a quit event at the next poll.
   timespec timeout{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000 * 1000)};
-  ppoll(&fd, 1, timeoutUs < 0 ? nullptr : &timeout, nullptr);
-  return true;
+  const int ready = ppoll(&fd, 1, timeoutUs < 0 ? nullptr : &timeout, nullptr);
+  return ready == 0 ? WindowSystemWait::TimedOut : WindowSystemWait::Input;
 }
 
 }  // namespace fw

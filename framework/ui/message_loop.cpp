@@ -188,14 +188,32 @@ std::uint64_t PresentAll() {
     top->dirty = false;
     top->presentedAt = now;
     top->presentedOnce = true;
-    b->present(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height());
+    b->presentChanged(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height(), top->drawn.data(),
+                      static_cast<int>(top->drawn.size()));
+    top->drawn.clear();
   }
   return next;
 }
 
+namespace {
+
+// When the loop must wake for its timers. A wake-up costs more than a tick: a timer that falls
+// due several times within half of what the backend lets it catch up on is woken for at the
+// last of those times, and they run together, still well within the catch-up (a screen would
+// show them no more often anyway). A slower timer is woken for at its time.
+std::uint64_t NextTimerWake() {
+  const Context& c = Ctx();
+  const std::uint64_t batch = TimerCatchUp() / 2;
+  std::uint64_t wake = c.flashing ? c.flashDue : UINT64_MAX;
+  for (const Timer& t : c.timers) wake = std::min(wake, t.due + batch / t.period * t.period);
+  return wake;
+}
+
+}  // namespace
+
 void Idle() {
   const std::uint64_t present = PresentAll();
-  if (Backend* b = CurrentBackend()) b->waitUntil(std::min(NextTimerDue(), present));
+  if (Backend* b = CurrentBackend()) b->waitUntil(std::min(NextTimerWake(), present));
 }
 
 void RunModalLoop(Window* w) {

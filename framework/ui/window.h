@@ -106,6 +106,9 @@ class Window {
   std::vector<Area> areas;
   bool frameInvalid = false;
   bool dirty = false;              // drawn into since it was last presented
+  // What views into the framebuffer were made onto since then (framebuffer pixels, a few
+  // rectangles: the backend compares frames only there).
+  std::vector<CRect> drawn;
   std::uint64_t presentedAt = 0;   // when it was last presented, on the backend's clock
   bool presentedOnce = false;
   bool active = false;             // caption drawn active

@@ -78,6 +78,49 @@ TEST_F(Timers, ATimerALittleLateCatchesUpOnEachPeriodAndOneFarLateIsSentOnce) {
   }
 }
 
+// Waiting costs more than a tick: where the timer falls due several times within half the
+// catch-up, the loop wakes for the last of those times and runs them together. At the game's
+// own speed each tick still has a wake-up of its own, at its time.
+TEST_F(Timers, TimersDueSeveralTimesWithinTheCatchUpRunTogetherAfterOneWait) {
+  TestDialog dlg;
+  Open(dlg);
+  backend.setTimerCatchUp(8);
+  struct Row {
+    double speed;
+    std::vector<std::uint64_t> wakes;  // the clock at each wait's end, from the timer's setting
+    std::vector<int> ticks;            // ticks run after each
+  } rows[] = {
+      {100, {500, 1000, 1500}, {5, 5, 5}},  // a tick every real millisecond, woken every fifth
+      {30, {210, 420}, {2, 2}},             // half the catch-up 120 of its ms: woken every second
+      {1, {100, 200, 300}, {1, 1, 1}},      // (the headless clock waits whole milliseconds)
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "x" << r.speed);
+    fw::ClockBackend clock(backend, r.speed, std::nullopt);
+    fw::SetBackend(&clock);
+    int ticks = 0;
+    dlg.onTimer = [&](UINT) { ++ticks; };
+    while (fw::PumpOne()) {
+    }
+    const std::uint64_t start = clock.now();
+    dlg.SetTimer(1, 100, nullptr);
+    std::vector<std::uint64_t> wakes;
+    std::vector<int> counts;
+    for (std::size_t i = 0; i < r.wakes.size(); ++i) {
+      fw::Idle();
+      wakes.push_back(clock.now() - start);
+      ticks = 0;
+      while (fw::PumpOne()) {
+      }
+      counts.push_back(ticks);
+    }
+    EXPECT_EQ(wakes, r.wakes);
+    EXPECT_EQ(counts, r.ticks);
+    dlg.KillTimer(1);
+    fw::SetBackend(&backend);
+  }
+}
+
 // A held clock sends nothing however long it is held; run again, it catches up as before.
 TEST_F(Timers, AHeldClockSendsNoTimerAndRunAgainCatchesUp) {
   TestDialog dlg;
