@@ -104,14 +104,21 @@ class CDC {
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
   HDC GetSafeHdc() { return this; }
 
-  // Framework side: bind this DC to a raster target (window DCs are made by CWnd::GetDC).
-  void attach(const fw::Surface& surface) { m_surface = surface; m_attached = true; }
+  // Framework side: bind this DC to a raster target (window DCs are made by CWnd::GetDC),
+  // noting in drawn, if given, the rectangle of the buffer each drawing reaches.
+  void attach(const fw::Surface& surface, std::vector<CRect>* drawn = nullptr) {
+    m_surface = surface;
+    m_attached = true;
+    m_drawn = drawn;
+  }
   const fw::Surface& surface() const { return m_surface; }
 
  private:
   void selectBitmapSurface();
+  void noteDrawn(long long left, long long top, long long right, long long bottom);
 
   fw::Surface m_surface;
+  std::vector<CRect>* m_drawn = nullptr;
   bool m_attached = false;
   CPen m_stockPen;          // the context's own pen: black, one pixel
   CPen* m_pen = nullptr;    // the selected pen (m_stockPen when none was selected)

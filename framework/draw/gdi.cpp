@@ -3,6 +3,7 @@
 // from it allocate nothing: its default 1 x 1 bitmap is a pixel inside the DC itself.
 #include "framework/gdi.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/draw/icon.h"
@@ -88,7 +89,22 @@ BOOL CDC::DeleteDC() {
   m_isMemory = false;
   m_attached = false;
   m_surface = fw::Surface();
+  m_drawn = nullptr;
   return TRUE;
+}
+
+// The logical rectangle [left, right) x [top, bottom) as far as it lies in the clip.
+void CDC::noteDrawn(long long left, long long top, long long right, long long bottom) {
+  if (!m_drawn) return;
+  const fw::Surface& s = m_surface;
+  left = std::max<long long>(left + s.originX, s.clip.left);
+  top = std::max<long long>(top + s.originY, s.clip.top);
+  right = std::min<long long>(right + s.originX, s.clip.right);
+  bottom = std::min<long long>(bottom + s.originY, s.clip.bottom);
+  if (left < right && top < bottom) {
+    fw::NoteDrawn(m_drawn, CRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                                 static_cast<int>(bottom)));
+  }
 }
 
 void CDC::selectBitmapSurface() {
@@ -139,7 +155,9 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
-  return fw::SetPixel(m_surface, x, y, crColor) ? crColor & 0x00FFFFFF : fw::kInvalidColor;
+  if (!fw::SetPixel(m_surface, x, y, crColor)) return fw::kInvalidColor;
+  noteDrawn(x, y, static_cast<long long>(x) + 1, static_cast<long long>(y) + 1);
+  return crColor & 0x00FFFFFF;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const { return fw::GetPixel(m_surface, x, y); }
@@ -161,6 +179,7 @@ BOOL CDC::RectVisible(const CRect* lpRect) const {
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
   if (pSrcDC == nullptr || dwRop != SRCCOPY) return FALSE;
   fw::Blit(m_surface, x, y, nWidth, nHeight, pSrcDC->m_surface, xSrc, ySrc);
+  noteDrawn(x, y, static_cast<long long>(x) + nWidth, static_cast<long long>(y) + nHeight);
   return TRUE;
 }
 
@@ -172,6 +191,11 @@ CPoint CDC::MoveTo(int x, int y) {
 
 BOOL CDC::LineTo(int x, int y) {
   fw::DrawLine(m_surface, m_pos.x, m_pos.y, x, y, m_penWidth, m_penColor);
+  // The pen's footprint reaches (width - 1) / 2 before each end and width / 2 after it.
+  const long long w = std::min(std::max(m_penWidth, 1), 32767);
+  noteDrawn(std::min(m_pos.x, x) - (w - 1) / 2, std::min(m_pos.y, y) - (w - 1) / 2,
+            static_cast<long long>(std::max(m_pos.x, x)) + w / 2 + 1,
+            static_cast<long long>(std::max(m_pos.y, y)) + w / 2 + 1);
   m_pos = CPoint(x, y);
   return TRUE;
 }
@@ -186,9 +210,11 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon) {
     }
   }
   fw::DrawImage(m_surface, x, y, *image);
+  noteDrawn(x, y, static_cast<long long>(x) + image->width, static_cast<long long>(y) + image->height);
   return TRUE;
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
   fw::FillRect(m_surface, CRect(x, y, x + cx, y + cy), clr);
+  noteDrawn(x, y, static_cast<long long>(x) + cx, static_cast<long long>(y) + cy);
 }

@@ -219,6 +219,38 @@ COLORREF GetPixel(const Surface& s, int x, int y) {
   return ToColorRef(s.pixels[static_cast<std::ptrdiff_t>(by) * s.stride + bx]);
 }
 
+void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
+  constexpr std::size_t kAreas = 8;
+  if (!areas || r.left >= r.right || r.top >= r.bottom) return;
+  std::vector<CRect>& drawn = *areas;
+  const auto covers = [](const CRect& a, const CRect& b) {
+    return a.left <= b.left && a.top <= b.top && b.right <= a.right && b.bottom <= a.bottom;
+  };
+  for (const CRect& d : drawn) {
+    if (covers(d, r)) return;
+  }
+  drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const CRect& d) { return covers(r, d); }), drawn.end());
+  if (drawn.size() < kAreas) {
+    drawn.push_back(r);
+    return;
+  }
+  const auto joined = [](const CRect& a, const CRect& b) {
+    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+  };
+  const auto area = [](const CRect& a) { return static_cast<long long>(a.Width()) * a.Height(); };
+  std::size_t best = 0;
+  long long least = -1;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const long long growth = area(joined(drawn[i], r)) - area(drawn[i]);
+    if (least < 0 || growth < least) {
+      least = growth;
+      best = i;
+    }
+  }
+  drawn[best] = joined(drawn[best], r);
+}
+
 void FillRect(const Surface& s, const CRect& r, COLORREF color) {
   CRect c = LogicalClip(s);
   int left = std::max(r.left, c.left);

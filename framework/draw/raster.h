@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/resources.h"
 #include "framework/wintypes.h"
@@ -69,6 +70,12 @@ void DrawImage(const Surface& dst, int x, int y, const PixelImage& image);
 // Pens wider than 32767 pixels draw as 32767. As in GDI, coordinates are good for 27 bits: a
 // line with an end beyond +-2^27 is not drawn.
 void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF color);
+
+// Adds r (buffer coordinates) to a short list of what was drawn into a buffer, for a present
+// to compare only there. A tick of a game draws a few dozen patches; so that the list stays
+// short, an area already covered adds nothing and past a few areas the new one joins the one
+// it enlarges least.
+void NoteDrawn(std::vector<CRect>* areas, const CRect& r);
 
 // Text in a font, without anti-aliasing (framework/draw/font.cpp).
 class Font {

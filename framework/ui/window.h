@@ -249,8 +249,9 @@ CPoint WindowOriginInTop(const Window* w);
 CPoint ClientOriginInTop(const Window* w);
 // The client area as a drawing surface: origin at its corner, clipped to it and its parents.
 // This and WindowSurface are the only views into a framebuffer: each gives every window whose
-// rectangle its clip meets a new drawSerial.
-Surface ClientSurface(Window* w);
+// rectangle its clip meets a new drawSerial, and adds its clip to the top's drawn areas,
+// unless noteWhole is false and the caller notes what it draws (a window DC).
+Surface ClientSurface(Window* w, bool noteWhole = true);
 // The whole window (non-client included), origin at the window corner.
 Surface WindowSurface(Window* w);
 // Screen position of a top-level window now.

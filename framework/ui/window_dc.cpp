@@ -23,8 +23,9 @@ CDC* CWnd::GetDC() {
   CDC* dc = new (free->storage) CDC();
   free->inUse = true;
   ++c.liveDcs;
-  dc->attach(fw::ClientSurface(w));
-  // Whatever is drawn through it must reach the screen at the next present.
+  // Whatever is drawn through it must reach the screen at the next present; it notes the
+  // patches it draws, so that a present compares only those.
+  dc->attach(fw::ClientSurface(w, false), &w->top()->drawn);
   w->top()->dirty = true;
   return dc;
 }

@@ -298,43 +298,10 @@ void MarkReached(Window* top, const CRect& clip, std::uint64_t serial) {
   }
 }
 
-// Adds an area to what was drawn of a framebuffer since its last present. A tick of a game
-// draws into a few dozen controls; so that the list stays short, an area already covered adds
-// nothing and past a few areas the new one joins the one it enlarges least.
-constexpr std::size_t kDrawnAreas = 8;
-void AddDrawn(Window* top, const CRect& r) {
-  std::vector<CRect>& drawn = top->drawn;
-  const auto covers = [](const CRect& a, const CRect& b) {
-    return a.left <= b.left && a.top <= b.top && b.right <= a.right && b.bottom <= a.bottom;
-  };
-  for (const CRect& d : drawn) {
-    if (covers(d, r)) return;
-  }
-  drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const CRect& d) { return covers(r, d); }), drawn.end());
-  if (drawn.size() < kDrawnAreas) {
-    drawn.push_back(r);
-    return;
-  }
-  const auto joined = [](const CRect& a, const CRect& b) {
-    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
-  };
-  const auto area = [](const CRect& a) { return static_cast<long long>(a.Width()) * a.Height(); };
-  std::size_t best = 0;
-  long long least = -1;
-  for (std::size_t i = 0; i < drawn.size(); ++i) {
-    const long long growth = area(joined(drawn[i], r)) - area(drawn[i]);
-    if (least < 0 || growth < least) {
-      least = growth;
-      best = i;
-    }
-  }
-  drawn[best] = joined(drawn[best], r);
-}
-
 // A view into w's top-level framebuffer with its origin at o (framebuffer coordinates),
-// clipped to a width x height area there and to w's ancestors.
-Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
+// clipped to a width x height area there and to w's ancestors; all of it counts as drawn
+// into unless the caller notes what it draws itself.
+Surface SurfaceAt(Window* w, CPoint o, int width, int height, bool noteWhole = true) {
   Window* top = w->top();
   Surface s;
   s.pixels = top->pixels.data();
@@ -346,14 +313,16 @@ Surface SurfaceAt(Window* w, CPoint o, int width, int height) {
   s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + width, o.y + height));
   if (!s.clip.IsRectEmpty()) {
     MarkReached(top, s.clip, ++w->context->surfaceSerial);
-    AddDrawn(top, s.clip);
+    if (noteWhole) NoteDrawn(&top->drawn, s.clip);
   }
   return s;
 }
 
 }  // namespace
 
-Surface ClientSurface(Window* w) { return SurfaceAt(w, ClientOriginInTop(w), ClientWidth(w), ClientHeight(w)); }
+Surface ClientSurface(Window* w, bool noteWhole) {
+  return SurfaceAt(w, ClientOriginInTop(w), ClientWidth(w), ClientHeight(w), noteWhole);
+}
 
 Surface WindowSurface(Window* w) { return SurfaceAt(w, WindowOriginInTop(w), w->rect.Width(), w->rect.Height()); }
 

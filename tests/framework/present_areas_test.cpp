@@ -1,6 +1,6 @@
 // What a present tells the backend may have changed: every pixel that differs from the last
 // present lies in one of its few rectangles, whichever way it was drawn, and a present after
-// drawing into one control names that control's area, not the whole window.
+// a patch drawn through a window DC names that patch, not the whole window.
 #include <functional>
 
 #include "framework/ui/window.h"
@@ -47,6 +47,64 @@ class PresentAreas : public FrameworkTest {
   fw::PixelImage shown;
 };
 
+// Each drawing of a window's device context, at its edges and over them.
+TEST_F(PresentAreas, EachDrawingOfAWindowDcIsInTheAreasItNotes) {
+  CWnd* white = dlg.GetDlgItem(IDC_WHITE);
+  CRect client;
+  white->GetClientRect(&client);
+  const int w = client.Width();
+  const int h = client.Height();
+  CBitmap sprite;
+  ASSERT_TRUE(sprite.LoadBitmap(139));  // 4 x 4
+  HICON icon = AfxGetApp()->LoadIcon(128);
+  ASSERT_NE(icon, nullptr);
+  struct Case {
+    const char* label;
+    std::function<void(CDC*)> draw;
+  } cases[] = {
+      {"pixels at the corners and past them",
+       [&](CDC* dc) {
+         for (CPoint p : {CPoint(0, 0), CPoint(w - 1, h - 1), CPoint(w, 3), CPoint(-1, 2), CPoint(5, 6)})
+           dc->SetPixel(p, RGB(255, 0, 0));
+       }},
+      {"a wide line over the edge",
+       [&](CDC* dc) {
+         CPen pen(PS_SOLID, 5, RGB(0, 0, 255));
+         CPen* old = dc->SelectObject(&pen);
+         dc->MoveTo(3, h - 2);
+         dc->LineTo(w + 8, 1);
+         dc->SelectObject(old);
+       }},
+      {"a thin line", [&](CDC* dc) {
+         dc->MoveTo(w - 1, 0);
+         dc->LineTo(0, h - 1);
+       }},
+      {"sprites across two corners",
+       [&](CDC* dc) {
+         CDC memory;
+         memory.CreateCompatibleDC(dc);
+         CBitmap* old = memory.SelectObject(&sprite);
+         dc->BitBlt(-2, -2, 4, 4, &memory, 0, 0, SRCCOPY);
+         dc->BitBlt(w - 2, h - 3, 4, 4, &memory, 0, 0, SRCCOPY);
+         memory.SelectObject(old);
+       }},
+      {"an icon", [&](CDC* dc) { dc->DrawIcon(w / 2, 2, icon); }},
+      {"a rectangle over the top left", [&](CDC* dc) { dc->FillSolidRect(-5, -5, 12, 12, RGB(0, 255, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    white->Invalidate();  // back to white, presented
+    Pump();
+    Missed();
+    CDC* dc = white->GetDC();
+    c.draw(dc);
+    white->ReleaseDC(dc);
+    Pump();
+    EXPECT_EQ(Missed(), 0);
+    EXPECT_FALSE(Areas().empty());
+  }
+}
+
 TEST_F(PresentAreas, EveryChangedPixelLiesInTheAreasAPresentNames) {
   CListBox* list = List(dlg);
   struct Case {
@@ -87,15 +145,22 @@ TEST_F(PresentAreas, EveryChangedPixelLiesInTheAreasAPresentNames) {
   }
 }
 
-TEST_F(PresentAreas, AControlDrawnIsTheAreaNamedAndNothingDrawnNamesNothing) {
+TEST_F(PresentAreas, APatchDrawnIsTheAreaNamedAndNothingDrawnNamesNothing) {
   CWnd* white = dlg.GetDlgItem(IDC_WHITE);
   Fill(white, 6, RGB(255, 0, 0));
   Pump();
-  // Its client area, in the dialog's framebuffer.
+  // The patch alone, in the dialog's framebuffer; a repaint names the control, frame and all.
   const CPoint o = fw::headless::ClientOrigin(white);
+  EXPECT_EQ(Areas(), std::vector<CRect>{CRect(o.x, o.y, o.x + 6, o.y + 6)});
+  white->Invalidate();
+  Pump();
   CRect client;
   white->GetClientRect(&client);
-  EXPECT_EQ(Areas(), std::vector<CRect>{CRect(o.x, o.y, o.x + client.Width(), o.y + client.Height())});
+  ASSERT_EQ(Areas().size(), 1u);
+  const CRect named = Areas()[0];
+  EXPECT_TRUE(named.left <= o.x && named.top <= o.y && o.x + client.Width() <= named.right &&
+              o.y + client.Height() <= named.bottom);
+  EXPECT_LE(named.Width(), client.Width() + 4);
   // A window shown again with nothing drawn since: nowhere changed.
   const int before = backend.window(id)->presents;
   dlg.m_hWnd->dirty = true;
