@@ -44,6 +44,36 @@ void EndThreadState() {
   ContextSlot().set(nullptr);
 }
 
+namespace {
+// A thread has few top-level windows at once: the main dialog and the one or two over it.
+constexpr std::size_t kSpareFramebuffers = 4;
+}  // namespace
+
+Window::~Window() {
+  if (!context || pixels.capacity() == 0) return;
+  auto& spare = context->spareFramebuffers;
+  if (spare.size() >= kSpareFramebuffers) return;
+  try {
+    spare.push_back(std::move(pixels));
+  } catch (const std::bad_alloc&) {
+    // Then it is freed with the window, as it would be without spares.
+  }
+}
+
+std::vector<std::uint32_t> TakeFramebuffer(Context& c, std::size_t size) {
+  auto& spare = c.spareFramebuffers;
+  auto best = spare.end();
+  for (auto it = spare.begin(); it != spare.end(); ++it) {
+    if (it->capacity() >= size && (best == spare.end() || it->capacity() < best->capacity())) best = it;
+  }
+  std::vector<std::uint32_t> pixels;
+  if (best != spare.end()) {
+    pixels = std::move(*best);
+    spare.erase(best);
+  }
+  return pixels;
+}
+
 bool IsLive(const Window* w) {
   if (!w) return false;
   for (const auto& p : Ctx().windows) {

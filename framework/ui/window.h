@@ -64,6 +64,12 @@ struct Context;
 
 class Window {
  public:
+  Window() = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  // Gives a top-level window's framebuffer back to its thread's state for the next one.
+  ~Window();
+
   // The thread's state that owns the window (Ctx() on the thread that made it): what the
   // calls a tick makes many of reach through the window at hand, without a lookup.
   Context* context = nullptr;
@@ -146,6 +152,11 @@ struct CurrentMessage {
 };
 
 struct Context {
+  // The framebuffers of freed top-level windows, for the next ones the thread makes: a game
+  // of the lab makes and frees its dialogs every time, and where the C library gives a
+  // block of a megabyte back to the system at once (Windows), each new framebuffer would
+  // come as fresh pages, faulted in and zeroed. Before the windows, so it outlives them.
+  std::vector<std::vector<std::uint32_t>> spareFramebuffers;
   std::vector<std::unique_ptr<Window>> windows;  // every live window
   std::vector<std::unique_ptr<Window>> dead;     // destroyed, freed when no handler runs
   std::vector<Window*> pinned;                   // held by a running loop: not freed yet
@@ -204,6 +215,9 @@ struct Context {
 
 // This thread's context, made on first use and freed by EndThreadState (application.h).
 Context& Ctx();
+// The storage of a freed framebuffer that holds size pixels, the smallest such; else none
+// (an empty vector). Its contents are whatever they were.
+std::vector<std::uint32_t> TakeFramebuffer(Context& c, std::size_t size);
 bool IsLive(const Window* w);
 // Frees destroyed windows when no handler is running, except those a loop still holds;
 // called from the message loop.

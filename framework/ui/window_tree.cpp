@@ -159,7 +159,9 @@ Window* CreateTopLevel(WindowKind kind, CWnd* cwnd, Window* owner, const std::st
   const int width = std::max(1, clientWidth + insets.left + insets.right);
   const int height = std::max(1, clientHeight + insets.top + insets.bottom);
   w->rect = CRect(0, 0, width, height);
-  w->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00C0C0C0);
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+  w->pixels = TakeFramebuffer(c, size);
+  w->pixels.assign(size, 0x00C0C0C0);
   w->drawSerial = ++c.surfaceSerial;
   w->areas.push_back({w, w->rect});
   Backend* b = CurrentBackend();

@@ -2,6 +2,8 @@
 // limit, a local time of day that moves with it, a driver asked whenever the framework would
 // wait, and a gentle end for modal loops that have nothing left to wait for.
 
+#include <memory>
+
 #include "framework/application.h"
 #include "support/bounded_wait.h"
 #include "test_dialogs.h"
@@ -100,6 +102,28 @@ TEST_F(Headless, PresentedFramesMatchTheFramebuffer) {
   const int presents = state->presents;
   fw::headless::Pump();
   EXPECT_EQ(state->presents, presents) << "nothing changed, nothing presented";
+}
+
+// A dialog made after another was freed takes the freed framebuffer's storage, yet starts as
+// a dialog in new memory would: nothing of what was drawn into the old one shows.
+TEST_F(Headless, ADialogInAFreedDialogsFramebufferStartsAsAFreshOne) {
+  auto first = std::make_unique<TestDialog>();
+  Open(*first);
+  const auto fresh = fw::headless::Snapshot(first.get());
+  CDC* dc = first->GetDC();
+  dc->FillSolidRect(0, 0, 400, 300, RGB(255, 0, 0));
+  first->ReleaseDC(dc);
+  ASSERT_GT(fw::headless::CountDifferences(fw::headless::Snapshot(first.get()), fresh), 0);
+  const std::uint32_t* storage = first->m_hWnd->pixels.data();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  first->DestroyWindow();
+  first.reset();
+  fw::headless::Pump();
+
+  TestDialog second;
+  Open(second);
+  EXPECT_EQ(second.m_hWnd->pixels.data(), storage);
+  EXPECT_EQ(fw::headless::CountDifferences(fw::headless::Snapshot(&second), fresh), 0);
 }
 
 // A window drawn into at every tick of a fast timer is presented at most once a display frame,
