@@ -222,46 +222,53 @@ class WebBackend final : public Backend {
   // ---- present -------------------------------------------------------------------------------
 
   // Only the rectangle around what changed goes to the canvas, and only the pixels that changed
-  // are converted; a frame that changed nothing costs one comparison.
+  // are converted; only the areas the framework drew into are compared with the last frame.
   // A display frame of 60 Hz: the page shows no more, and a clock run faster presents less.
   std::uint64_t presentInterval() override { return 16; }
 
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
+    const CRect whole(0, 0, width, height);
+    presentChanged(id, pixels, width, height, &whole, 1);
+  }
+
+  void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
+                      int count) override {
     WebWindow* w = find(id);
     if (!w || !pixels || width <= 0 || height <= 0) return;
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    const bool sameSize = w->last.size() == count && w->width == width;
+    const std::size_t size = static_cast<std::size_t>(width) * height;
+    const CRect whole(0, 0, width, height);
+    const bool sameSize = w->last.size() == size && w->width == width;
     if (!sameSize) {
-      w->last.assign(count, 0);
-      w->rgba.assign(count, 0);
+      // Every pixel is new; what the framework drew into since does not matter.
+      w->last.assign(size, 0);
+      w->rgba.assign(size, 0);
+      changed = &whole;
+      count = 1;
     }
     w->width = width;
     w->height = height;
-    int x0 = width;
-    int x1 = 0;
-    int y0 = height;
-    int y1 = 0;
-    for (int y = 0; y < height; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * width;
-      const std::uint32_t* now = pixels + at;
-      std::uint32_t* was = w->last.data() + at;
-      int first = 0;
-      int last = width;
-      if (sameSize) {
-        first = FirstDifference(now, was, width);
-        if (first == width) continue;
-        last = LastDifference(now, was, width) + 1;
+    CRect box(width, height, 0, 0);  // around the pixels that changed
+    for (int i = 0; i < count; ++i) {
+      const CRect& c = changed[i];
+      const int left = std::clamp(static_cast<int>(c.left), 0, width);
+      const int right = std::clamp(static_cast<int>(c.right), left, width);
+      const int top = std::clamp(static_cast<int>(c.top), 0, height);
+      const int bottom = std::clamp(static_cast<int>(c.bottom), top, height);
+      for (int y = top; y < bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width;
+        int first = 0;
+        int end = 0;
+        if (!UpdateRow(pixels + at, w->last.data() + at, w->rgba.data() + at, left, right, !sameSize, &first, &end)) {
+          continue;
+        }
+        box.left = std::min(static_cast<int>(box.left), first);
+        box.right = std::max(static_cast<int>(box.right), end);
+        box.top = std::min(static_cast<int>(box.top), y);
+        box.bottom = std::max(static_cast<int>(box.bottom), y + 1);
       }
-      std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first) * 4);
-      std::uint32_t* out = w->rgba.data() + at;
-      for (int x = first; x < last; ++x) out[x] = 0xFF000000 | ToRgba(now[x]);
-      x0 = std::min(x0, first);
-      x1 = std::max(x1, last);
-      if (y0 == height) y0 = y;
-      y1 = y + 1;
     }
-    if (y0 == height) return;
-    JsPresent(id, w->rgba.data(), width, height, x0, y0, x1, y1);
+    if (box.left >= box.right) return;
+    JsPresent(id, w->rgba.data(), width, height, box.left, box.top, box.right, box.bottom);
   }
 
   // ---- events --------------------------------------------------------------------------------
@@ -342,31 +349,31 @@ class WebBackend final : public Backend {
   bool playing() const { return m_virtual; }
 
  private:
-  // The first pixel of a row of n where a and b differ (n: none) and the last (-1: none),
-  // compared two pixels at a time: a frame is compared whole at every present.
-  static int FirstDifference(const std::uint32_t* a, const std::uint32_t* b, int n) {
-    int x = 0;
-    for (; x + 2 <= n; x += 2) {
+  // Takes the pixels of now[left..right) that differ from was (all of them when every one is
+  // new) into was and, converted, into rgba; false when none did, else the first that did and
+  // the end of the last. Equal pixels are skipped two at a time: a frame is mostly the last
+  // one, and only what changed is converted.
+  static bool UpdateRow(const std::uint32_t* now, std::uint32_t* was, std::uint32_t* rgba, int left, int right,
+                        bool all, int* first, int* end) {
+    *first = -1;
+    auto take = [&](int x) {
+      was[x] = now[x];
+      rgba[x] = 0xFF000000 | ToRgba(now[x]);
+      if (*first < 0) *first = x;
+      *end = x + 1;
+    };
+    int x = left;
+    for (; x + 2 <= right; x += 2) {
       std::uint64_t p = 0;
       std::uint64_t q = 0;
-      std::memcpy(&p, a + x, 8);
-      std::memcpy(&q, b + x, 8);
-      if (p != q) break;
+      std::memcpy(&p, now + x, 8);
+      std::memcpy(&q, was + x, 8);
+      if (p == q && !all) continue;
+      if (all || now[x] != was[x]) take(x);
+      if (all || now[x + 1] != was[x + 1]) take(x + 1);
     }
-    while (x < n && a[x] == b[x]) ++x;
-    return x;
-  }
-  static int LastDifference(const std::uint32_t* a, const std::uint32_t* b, int n) {
-    int x = n;
-    for (; x >= 2; x -= 2) {
-      std::uint64_t p = 0;
-      std::uint64_t q = 0;
-      std::memcpy(&p, a + x - 2, 8);
-      std::memcpy(&q, b + x - 2, 8);
-      if (p != q) break;
-    }
-    while (x > 0 && a[x - 1] == b[x - 1]) --x;
-    return x - 1;
+    if (x < right && (all || now[x] != was[x])) take(x);
+    return *first >= 0;
   }
 
   static std::uint32_t ToRgba(std::uint32_t rgb) {
