@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lab/display_width.h"
+
 namespace lab {
 
 // A whole number option within lo..hi; its current value is shown as the default unless
@@ -20,9 +22,6 @@ CLI::Option* AddInt(CLI::App* app, const std::string& name, int* target, int lo,
 CLI::Option* AddUint32(CLI::App* app, const std::string& name, std::uint32_t* target, const std::string& help);
 CLI::Option* AddDouble(CLI::App* app, const std::string& name, double* target, double lo, double hi,
                        const std::string& help);
-
-// Columns a terminal gives the text: two for a wide (Japanese) character.
-size_t DisplayWidth(const std::string& utf8);
 
 // The help layout of every subcommand: names in a column, descriptions wrapped beside them.
 class HelpFormatter : public CLI::Formatter {

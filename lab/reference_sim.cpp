@@ -11,10 +11,6 @@ namespace {
 
 constexpr double kOffX[8] = {2.32, 8.0, 13.68, 16.0, 13.68, 8.0, 2.32, 0.0};
 constexpr double kOffY[8] = {2.32, 0.0, 2.32, 8.0, 13.68, 16.0, 13.68, 8.0};
-// Ideal gene and its two rivals (lower index first) for each bearing.
-constexpr int kIdeal[8] = {1, 3, 6, 9, 12, 17, 20, 23};
-constexpr int kRivalP[8] = {0, 4, 7, 10, 13, 15, 18, 21};
-constexpr int kRivalQ[8] = {2, 5, 8, 11, 14, 16, 19, 22};
 
 }  // namespace
 

@@ -11,6 +11,10 @@ struct ReferenceWorld {
   static constexpr int kCreatures = 10;
   static constexpr int kSlots = 20;
   static constexpr int kGenes = 24;
+  // Ideal gene and its two rivals (lower index first) for each bearing.
+  static constexpr int kIdeal[8] = {1, 3, 6, 9, 12, 17, 20, 23};
+  static constexpr int kRivalP[8] = {0, 4, 7, 10, 13, 15, 18, 21};
+  static constexpr int kRivalQ[8] = {2, 5, 8, 11, 14, 16, 19, 22};
 
   double genes[kCreatures][kGenes];
   int dir[kCreatures];

@@ -9,16 +9,12 @@
 #include <sstream>
 
 #include "app/game_dlg.h"
+#include "lab/reference_sim.h"
 #include "lab/runner.h"
 
 namespace lab {
 
 namespace {
-
-// Ideal gene and its two rivals for each bearing, to count a fitness without the game.
-constexpr int kIdeal[kBearings] = {1, 3, 6, 9, 12, 17, 20, 23};
-constexpr int kRivalP[kBearings] = {0, 4, 7, 10, 13, 15, 18, 21};
-constexpr int kRivalQ[kBearings] = {2, 5, 8, 11, 14, 16, 19, 22};
 
 constexpr int kMostUnreachable = 2;
 // A game whose creatures cannot reach the food they head for eats nothing more, and a
@@ -76,8 +72,10 @@ std::string CheckWorld(const CGameDlg& d, const FoodLedger& ledger) {
       }
     }
     for (int b = 0; b < kBearings; ++b) {
+      // Counted as the reference world counts it, without the game.
       const double* g = d.m_genes[i];
-      fitness += g[kIdeal[b]] > g[kRivalP[b]] && g[kIdeal[b]] > g[kRivalQ[b]];
+      const int ideal = ReferenceWorld::kIdeal[b];
+      fitness += g[ideal] > g[ReferenceWorld::kRivalP[b]] && g[ideal] > g[ReferenceWorld::kRivalQ[b]];
     }
     if (fitness < 0 || fitness > kMaxFitness) {
       bad("fitness") << fitness;

@@ -29,7 +29,7 @@ void SimulationTick(CGameDlg& d, bool count) {
 namespace {
 
 // A click as the game receives it: the handler reads the cursor, so the cursor goes there.
-void Click(CGameDlg& dlg, fw::headless::HeadlessBackend& backend, const Command& c) {
+void ClickAt(CGameDlg& dlg, fw::headless::HeadlessBackend& backend, const Command& c) {
   CPoint screen = c.readApart ? CPoint(c.readX, c.readY) : CPoint(c.a, c.b);
   dlg.ClientToScreen(&screen);
   backend.setCursor(screen.x, screen.y);
@@ -78,7 +78,7 @@ void RunUndrawn(const Script& script, const RunOptions& options, fw::headless::H
           }
           break;
         case Command::Kind::Left:
-        case Command::Kind::Right: Click(dlg, backend, c); break;
+        case Command::Kind::Right: ClickAt(dlg, backend, c); break;
         case Command::Kind::Tick:
           for (int k = 0; k < c.a; ++k) {
             backend.setTimeLimit(backend.now() + kTickPeriodMs);

@@ -63,8 +63,8 @@ constexpr std::array<const char*, 16> kSmall = {
     ".....XXXXXX.....",
 };
 
-constexpr std::uint32_t kYellow = 0xFFFF00;
-constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kIconYellow = 0xFFFF00;
+constexpr std::uint32_t kIconBlack = 0x000000;
 
 template <std::size_t N>
 fw::PixelImage Paint(const std::array<const char*, N>& rows) {
@@ -75,7 +75,7 @@ fw::PixelImage Paint(const std::array<const char*, N>& rows) {
   for (const char* row : rows) {
     for (int x = 0; x < size; ++x) {
       const char c = row[x];
-      image.pixels.push_back(c == 'o' ? kYellow : kBlack);
+      image.pixels.push_back(c == 'o' ? kIconYellow : kIconBlack);
       image.transparent.push_back(c == '.');
     }
   }

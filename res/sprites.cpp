@@ -51,8 +51,8 @@ constexpr Picture kFacesUpLeft = {
     ".....XXXXXX.....",
 };
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kSpriteWhite = 0xFFFFFF;
+constexpr std::uint32_t kSpriteBlack = 0x000000;
 
 fw::PixelImage Paint(const Picture& picture, std::uint32_t body) {
   fw::PixelImage image;
@@ -62,7 +62,7 @@ fw::PixelImage Paint(const Picture& picture, std::uint32_t body) {
   for (const char* row : picture) {
     for (int x = 0; x < kSize; ++x) {
       char c = row[x];
-      image.pixels.push_back(c == 'X' ? kBlack : c == 'o' ? body : kWhite);
+      image.pixels.push_back(c == 'X' ? kSpriteBlack : c == 'o' ? body : kSpriteWhite);
     }
   }
   return image;
@@ -95,7 +95,7 @@ fw::PixelImage FoodDot(std::uint32_t colour) {
   fw::PixelImage image = Solid(kFoodSpriteSize, colour);
   const int last = kFoodSpriteSize - 1;
   for (int corner : {0, last, last * kFoodSpriteSize, last * kFoodSpriteSize + last}) {
-    image.pixels[corner] = kWhite;
+    image.pixels[corner] = kSpriteWhite;
   }
   return image;
 }
@@ -113,7 +113,7 @@ void AddSpriteBitmaps(fw::ResourceTable& table) {
     }
   }
   table.bitmaps.push_back({SpriteResourceId(kPlainFoodSlot), FoodDot(kPlainFoodColour)});
-  table.bitmaps.push_back({SpriteResourceId(kCreatureEraserSlot), Solid(kCreatureSpriteSize, kWhite)});
-  table.bitmaps.push_back({SpriteResourceId(kFoodEraserSlot), Solid(kFoodSpriteSize, kWhite)});
+  table.bitmaps.push_back({SpriteResourceId(kCreatureEraserSlot), Solid(kCreatureSpriteSize, kSpriteWhite)});
+  table.bitmaps.push_back({SpriteResourceId(kFoodEraserSlot), Solid(kFoodSpriteSize, kSpriteWhite)});
   table.bitmaps.push_back({SpriteResourceId(kScrambleFoodSlot), FoodDot(kScrambleFoodColour)});
 }

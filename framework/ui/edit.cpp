@@ -23,7 +23,7 @@ struct EditState : ControlState {
   std::uint64_t paintedSerial = 0;  // drawSerial right after the last paint; 0: unknown
 };
 
-EditState& State(Window* w) { return static_cast<EditState&>(*w->state); }
+EditState& EditStateOf(Window* w) { return static_cast<EditState&>(*w->state); }
 bool ReadOnly(const Window* w) { return (w->style & ES_READONLY) != 0; }
 bool RightAligned(const Window* w) { return (w->style & ES_RIGHT) || (w->exStyle & WS_EX_RIGHT); }
 
@@ -40,7 +40,7 @@ int Clamp(const std::string& s, int offset) {
 
 // What is shown: the text with the preedit at the caret.
 std::string Shown(Window* w) {
-  const EditState& st = State(w);
+  const EditState& st = EditStateOf(w);
   if (st.preedit.empty()) return w->text;
   return w->text.substr(0, static_cast<size_t>(st.caret)) + st.preedit + w->text.substr(static_cast<size_t>(st.caret));
 }
@@ -51,16 +51,16 @@ int Available(const Window* w) { return std::max(1, ClientWidth(w) - 2 * kMargin
 int TextLeft(Window* w) {
   const int width = Measure(w, Shown(w));
   if (RightAligned(w) && width <= Available(w)) return ClientWidth(w) - kMargin - width;
-  return kMargin - State(w).scroll;
+  return kMargin - EditStateOf(w).scroll;
 }
 
 int CaretPixel(Window* w) {
-  const EditState& st = State(w);
+  const EditState& st = EditStateOf(w);
   return Measure(w, w->text.substr(0, static_cast<size_t>(st.caret)) + st.preedit);
 }
 
 void KeepCaretVisible(Window* w) {
-  EditState& st = State(w);
+  EditState& st = EditStateOf(w);
   const int available = Available(w);
   const int width = Measure(w, Shown(w));
   if (width <= available) {
@@ -87,12 +87,12 @@ void Changed(Window* w) {
   if (w->context->focus == w && !ReadOnly(w)) TellBackend(w, true);
 }
 
-bool HasSelection(Window* w) { return State(w).caret != State(w).anchor; }
-int SelStart(Window* w) { return std::min(State(w).caret, State(w).anchor); }
-int SelEnd(Window* w) { return std::max(State(w).caret, State(w).anchor); }
+bool HasSelection(Window* w) { return EditStateOf(w).caret != EditStateOf(w).anchor; }
+int SelStart(Window* w) { return std::min(EditStateOf(w).caret, EditStateOf(w).anchor); }
+int SelEnd(Window* w) { return std::max(EditStateOf(w).caret, EditStateOf(w).anchor); }
 
 void Replace(Window* w, const std::string& with) {
-  EditState& st = State(w);
+  EditState& st = EditStateOf(w);
   const int from = SelStart(w);
   const int to = SelEnd(w);
   std::string next = w->text.substr(0, static_cast<size_t>(from)) + with + w->text.substr(static_cast<size_t>(to));
@@ -112,7 +112,7 @@ std::string OneLine(const std::string& s) {
 }
 
 void MoveCaret(Window* w, int to, bool extend) {
-  EditState& st = State(w);
+  EditState& st = EditStateOf(w);
   st.caret = Clamp(w->text, to);
   if (!extend) st.anchor = st.caret;
   Changed(w);
@@ -150,8 +150,8 @@ int OffsetAt(Window* w, int x) {
   return best;
 }
 
-void Key(Window* w, UINT key, LPARAM flags) {
-  EditState& st = State(w);
+void EditKey(Window* w, UINT key, LPARAM flags) {
+  EditState& st = EditStateOf(w);
   const bool shift = (flags & kKeyShift) != 0;
   const bool ctrl = (flags & kKeyCtrl) != 0;
   const std::string& s = w->text;
@@ -203,8 +203,8 @@ void Key(Window* w, UINT key, LPARAM flags) {
   }
 }
 
-void Paint(Window* w) {
-  EditState& st = State(w);
+void PaintEdit(Window* w) {
+  EditState& st = EditStateOf(w);
   PaintControlEdge(w);
   const CRect r(0, 0, ClientWidth(w), ClientHeight(w));
   const Surface s = ClientSurface(w);
@@ -254,30 +254,30 @@ std::string EditText(const Window* w) { return w->text; }
 
 void EditSelectAll(Window* w) {
   if (!w || w->kind != WindowKind::Edit) return;
-  EditState& st = State(w);
+  EditState& st = EditStateOf(w);
   st.anchor = 0;
   st.caret = static_cast<int>(w->text.size());
   Changed(w);
 }
 
 bool EditAsPaintedAtRest(Window* w) {
-  const EditState& st = State(w);
+  const EditState& st = EditStateOf(w);
   return st.caret == 0 && st.anchor == 0 && st.scroll == 0 && st.preedit.empty() && !st.selecting &&
          st.paintedSerial != 0 && st.paintedSerial == w->drawSerial && Ctx().liveDcs == 0;
 }
 
 void EditTextReset(Window* w) {
-  EditState& st = State(w);
+  EditState& st = EditStateOf(w);
   st.caret = st.anchor = 0;
   st.scroll = 0;
   Changed(w);
 }
 
 LRESULT EditProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditState& st = State(w);
+  EditState& st = EditStateOf(w);
   switch (message) {
     case WM_PAINT:
-      Paint(w);
+      PaintEdit(w);
       st.paintedSerial = Ctx().liveDcs == 0 ? w->drawSerial : 0;
       return 0;
     case WM_SETFOCUS:
@@ -291,7 +291,7 @@ LRESULT EditProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
       KeepCaretVisible(w);
       Invalidate(w);
       return 0;
-    case WM_KEYDOWN: Key(w, static_cast<UINT>(wParam), lParam); return 0;
+    case WM_KEYDOWN: EditKey(w, static_cast<UINT>(wParam), lParam); return 0;
     case kMsgText:
       if (!ReadOnly(w)) {
         st.preedit.clear();
@@ -340,7 +340,7 @@ fw::Window* EditWindow(const CWnd* view) {
 void CEdit::SetSel(int nStartChar, int nEndChar) {
   fw::Window* w = EditWindow(this);
   if (!w) return;
-  auto& st = fw::State(w);
+  auto& st = fw::EditStateOf(w);
   const int n = static_cast<int>(w->text.size());
   if (nStartChar < 0) {
     st.anchor = st.caret;  // -1 takes the selection away and leaves the caret

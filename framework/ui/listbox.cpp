@@ -27,10 +27,10 @@ struct ListState : ControlState {
   int lastClickItem = -1;  // -1: the next click cannot be the second of a double click
 };
 
-ListState& State(Window* w) { return static_cast<ListState&>(*w->state); }
+ListState& ListStateOf(Window* w) { return static_cast<ListState&>(*w->state); }
 
 int ItemHeight(const Window* w) { return std::max(1, w->font ? w->font->height() : 13); }
-int Count(Window* w) { return static_cast<int>(State(w).items.size()); }
+int Count(Window* w) { return static_cast<int>(ListStateOf(w).items.size()); }
 int FullRows(Window* w) { return std::max(1, ClientHeight(w) / ItemHeight(w)); }
 bool ShowsScrollBar(Window* w) { return (w->style & WS_VSCROLL) && Count(w) > FullRows(w); }
 int MaxTop(Window* w) { return std::max(0, Count(w) - FullRows(w)); }
@@ -53,13 +53,13 @@ ScrollGeometry Geometry(Window* w) {
   int thumb = std::max(8, trackHeight * FullRows(w) / count);
   if (thumb > trackHeight) thumb = trackHeight;
   const int maxTop = MaxTop(w);
-  const int y = g.track.top + (maxTop > 0 ? (trackHeight - thumb) * State(w).top / maxTop : 0);
+  const int y = g.track.top + (maxTop > 0 ? (trackHeight - thumb) * ListStateOf(w).top / maxTop : 0);
   g.thumb = CRect(g.track.left, y, g.track.right, y + thumb);
   return g;
 }
 
 void SetTop(Window* w, int top) {
-  ListState& st = State(w);
+  ListState& st = ListStateOf(w);
   top = std::max(0, std::min(top, MaxTop(w)));
   if (top == st.top) return;
   st.top = top;
@@ -67,7 +67,7 @@ void SetTop(Window* w, int top) {
 }
 
 void EnsureVisible(Window* w, int index) {
-  ListState& st = State(w);
+  ListState& st = ListStateOf(w);
   if (index < 0) return;
   if (index < st.top) SetTop(w, index);
   if (index >= st.top + FullRows(w)) SetTop(w, index - FullRows(w) + 1);
@@ -80,8 +80,8 @@ void Notify(Window* w, UINT code) {
 }
 
 // Selection by the user: notifies the dialog when it changed.
-void Choose(Window* w, int index) {
-  ListState& st = State(w);
+void ChooseRow(Window* w, int index) {
+  ListState& st = ListStateOf(w);
   if (Count(w) == 0) return;
   index = std::max(0, std::min(index, Count(w) - 1));
   st.caret = index;
@@ -112,7 +112,7 @@ void DrawArrow(const Surface& s, const CRect& r, bool up, bool pressed, bool ena
 
 void PaintScrollBar(Window* w, const Surface& s) {
   const ScrollGeometry g = Geometry(w);
-  const ListState& st = State(w);
+  const ListState& st = ListStateOf(w);
   // The track is the classic dither of white and face.
   for (int y = g.track.top; y < g.track.bottom; ++y) {
     for (int x = g.track.left; x < g.track.right; ++x) {
@@ -128,8 +128,8 @@ void PaintScrollBar(Window* w, const Surface& s) {
   }
 }
 
-void Paint(Window* w) {
-  ListState& st = State(w);
+void PaintList(Window* w) {
+  ListState& st = ListStateOf(w);
   PaintControlEdge(w);
   const Surface s = ClientSurface(w);
   const int width = ItemsWidth(w);
@@ -154,7 +154,7 @@ void Paint(Window* w) {
 }
 
 void Press(Window* w, CPoint p) {
-  ListState& st = State(w);
+  ListState& st = ListStateOf(w);
   SetFocusWindow(w);
   if (!w->alive || Ctx().focus != w) return;
   if (ShowsScrollBar(w) && p.x >= ItemsWidth(w)) {
@@ -181,7 +181,7 @@ void Press(Window* w, CPoint p) {
   if (index < 0 || index >= Count(w)) return;
   const std::uint64_t now = Now();
   const bool doubleClick = index == st.lastClickItem && now - st.lastClick <= kDoubleClickMs;
-  Choose(w, index);
+  ChooseRow(w, index);
   if (!w->alive) return;
   st.lastClick = now;
   st.lastClickItem = doubleClick ? -1 : index;
@@ -194,33 +194,33 @@ void Press(Window* w, CPoint p) {
 }
 
 void Drag(Window* w, CPoint p) {
-  ListState& st = State(w);
+  ListState& st = ListStateOf(w);
   if (st.draggingThumb) {
     const ScrollGeometry g = Geometry(w);
     const int travel = g.track.Height() - g.thumb.Height();
     if (travel > 0) SetTop(w, ((p.y - st.thumbGrab - g.track.top) * MaxTop(w) + travel / 2) / travel);
   } else if (st.selecting) {
     const int index = st.top + (p.y < 0 ? -1 : p.y / ItemHeight(w));
-    Choose(w, index);
+    ChooseRow(w, index);
   }
 }
 
-void Key(Window* w, UINT key) {
-  ListState& st = State(w);
+void ListKey(Window* w, UINT key) {
+  ListState& st = ListStateOf(w);
   const int from = st.sel < 0 ? st.caret - 1 : st.sel;
   switch (key) {
-    case VK_UP: Choose(w, st.sel < 0 ? st.caret : from - 1); break;
-    case VK_DOWN: Choose(w, st.sel < 0 ? st.caret : from + 1); break;
-    case VK_PRIOR: Choose(w, from - (FullRows(w) - 1)); break;
-    case VK_NEXT: Choose(w, from + (FullRows(w) - 1)); break;
-    case VK_HOME: Choose(w, 0); break;
-    case VK_END: Choose(w, Count(w) - 1); break;
+    case VK_UP: ChooseRow(w, st.sel < 0 ? st.caret : from - 1); break;
+    case VK_DOWN: ChooseRow(w, st.sel < 0 ? st.caret : from + 1); break;
+    case VK_PRIOR: ChooseRow(w, from - (FullRows(w) - 1)); break;
+    case VK_NEXT: ChooseRow(w, from + (FullRows(w) - 1)); break;
+    case VK_HOME: ChooseRow(w, 0); break;
+    case VK_END: ChooseRow(w, Count(w) - 1); break;
     default: break;
   }
 }
 
 void EndDrag(Window* w) {
-  ListState& st = State(w);
+  ListState& st = ListStateOf(w);
   st.selecting = false;
   st.draggingThumb = false;
   if (st.pressedArrow != 0) {
@@ -235,7 +235,7 @@ void InitListBoxState(Window* w) { w->state = std::make_unique<ListState>(); }
 
 LRESULT ListBoxProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: Paint(w); return 0;
+    case WM_PAINT: PaintList(w); return 0;
     case WM_LBUTTONDOWN: Press(w, PointFromParam(lParam)); return 0;
     case WM_MOUSEMOVE: Drag(w, PointFromParam(lParam)); return 0;
     case WM_LBUTTONUP:
@@ -245,10 +245,10 @@ LRESULT ListBoxProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgCaptureLost: EndDrag(w); return 0;
     case WM_MOUSEWHEEL: {
       const int steps = static_cast<short>(HIWORD(wParam)) / 120;
-      SetTop(w, State(w).top - steps * kWheelLines);
+      SetTop(w, ListStateOf(w).top - steps * kWheelLines);
       return 0;
     }
-    case WM_KEYDOWN: Key(w, static_cast<UINT>(wParam)); return 0;
+    case WM_KEYDOWN: ListKey(w, static_cast<UINT>(wParam)); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(w); return 0;
     default: return 0;
@@ -267,7 +267,7 @@ fw::Window* ListWindow(const CWnd* view) {
 int CListBox::AddString(LPCTSTR text) {
   fw::Window* w = ListWindow(this);
   if (!w) return LB_ERR;
-  auto& st = fw::State(w);
+  auto& st = fw::ListStateOf(w);
   const std::string item = text ? text : "";
   auto at = st.items.end();
   if (w->style & LBS_SORT) at = std::upper_bound(st.items.begin(), st.items.end(), item);
@@ -281,7 +281,7 @@ int CListBox::AddString(LPCTSTR text) {
 int CListBox::DeleteString(UINT nIndex) {
   fw::Window* w = ListWindow(this);
   if (!w) return LB_ERR;
-  auto& st = fw::State(w);
+  auto& st = fw::ListStateOf(w);
   const int index = static_cast<int>(nIndex);
   if (nIndex >= st.items.size()) return LB_ERR;
   st.items.erase(st.items.begin() + index);
@@ -299,29 +299,29 @@ int CListBox::DeleteString(UINT nIndex) {
 
 int CListBox::GetCount() const {
   fw::Window* w = ListWindow(this);
-  return w ? static_cast<int>(fw::State(w).items.size()) : LB_ERR;
+  return w ? static_cast<int>(fw::ListStateOf(w).items.size()) : LB_ERR;
 }
 
 int CListBox::GetText(int nIndex, CString& text) const {
   fw::Window* w = ListWindow(this);
-  if (!w || nIndex < 0 || nIndex >= static_cast<int>(fw::State(w).items.size())) {
+  if (!w || nIndex < 0 || nIndex >= static_cast<int>(fw::ListStateOf(w).items.size())) {
     text.Empty();
     return LB_ERR;
   }
-  const std::string& item = fw::State(w).items[static_cast<size_t>(nIndex)];
+  const std::string& item = fw::ListStateOf(w).items[static_cast<size_t>(nIndex)];
   text = CString(item);
   return static_cast<int>(item.size());
 }
 
 int CListBox::GetCurSel() const {
   fw::Window* w = ListWindow(this);
-  return w ? fw::State(w).sel : LB_ERR;
+  return w ? fw::ListStateOf(w).sel : LB_ERR;
 }
 
 int CListBox::SetCurSel(int nSelect) {
   fw::Window* w = ListWindow(this);
   if (!w) return LB_ERR;
-  auto& st = fw::State(w);
+  auto& st = fw::ListStateOf(w);
   const int count = static_cast<int>(st.items.size());
   if (nSelect < 0 || nSelect >= count) {
     // Out of range (and -1, which only clears) answers LB_ERR, as the classic control does.
@@ -339,7 +339,7 @@ int CListBox::SetCurSel(int nSelect) {
 void CListBox::ResetContent() {
   fw::Window* w = ListWindow(this);
   if (!w) return;
-  auto& st = fw::State(w);
+  auto& st = fw::ListStateOf(w);
   st.items.clear();
   st.sel = -1;
   st.caret = 0;

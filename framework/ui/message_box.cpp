@@ -16,7 +16,7 @@
 namespace fw {
 namespace {
 
-constexpr int kMargin = 12;
+constexpr int kBoxMargin = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
@@ -118,25 +118,25 @@ Window* CreateBox(void* context) {
   int textWidth = 0;
   for (const std::string& line : lines) textWidth = std::max(textWidth, font ? font->measure(line) : 0);
   const int textHeight = std::max(1, static_cast<int>(lines.size())) * lineHeight;
-  const int textLeft = kMargin + (icon ? 32 + kMargin : 0);
+  const int textLeft = kBoxMargin + (icon ? 32 + kBoxMargin : 0);
   const int bodyHeight = std::max(icon ? 32 : 0, textHeight);
   const bool hasCancel = (r->type & 0x0F) == MB_OKCANCEL;
   const int buttons = hasCancel ? 2 : 1;
   const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kButtonGap;
-  const int clientWidth = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
-  const int clientHeight = kMargin + bodyHeight + kMargin + kButtonHeight + 10;
+  const int clientWidth = std::max(textLeft + textWidth + kBoxMargin, buttonsWidth + 2 * kBoxMargin);
+  const int clientHeight = kBoxMargin + bodyHeight + kBoxMargin + kButtonHeight + 10;
   Window* w = CreateTopLevel(WindowKind::Dialog, r->dlg, r->owner, r->title, clientWidth, clientHeight,
                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, font, nullptr);
   if (icon) {
-    Window* picture = CreateControl(w, WindowKind::Static, -1, "", CRect(kMargin, kMargin, kMargin + 32, kMargin + 32),
+    Window* picture = CreateControl(w, WindowKind::Static, -1, "", CRect(kBoxMargin, kBoxMargin, kBoxMargin + 32, kBoxMargin + 32),
                                     SS_ICON | WS_VISIBLE, 0);
     picture->bigIcon = icon;
   }
-  const int textTop = kMargin + (bodyHeight - textHeight) / 2;
+  const int textTop = kBoxMargin + (bodyHeight - textHeight) / 2;
   CreateControl(w, WindowKind::Static, kTextId, r->text,
                 CRect(textLeft, textTop, textLeft + textWidth + 1, textTop + textHeight),
                 SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0);
-  const int buttonTop = kMargin + bodyHeight + kMargin;
+  const int buttonTop = kBoxMargin + bodyHeight + kBoxMargin;
   int x = (clientWidth - buttonsWidth) / 2;
   CreateControl(w, WindowKind::Button, IDOK, "OK", CRect(x, buttonTop, x + kButtonWidth, buttonTop + kButtonHeight),
                 BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 0);

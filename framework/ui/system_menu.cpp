@@ -40,7 +40,7 @@ struct MenuState : ControlState {
   bool altHeld = false;  // opened by Alt+Space and that Alt not yet released
 };
 
-MenuState& State(Window* w) { return static_cast<MenuState&>(*w->state); }
+MenuState& MenuStateOf(Window* w) { return static_cast<MenuState&>(*w->state); }
 
 bool IsSeparator(const CMenu::Item& item) { return (item.flags & MF_SEPARATOR) != 0; }
 bool Selectable(const CMenu::Item& item) {
@@ -58,14 +58,14 @@ void SplitAccelerator(const std::string& text, std::string* label, std::string* 
 }
 
 CRect ItemRect(Window* w, int index) {
-  const MenuState& st = State(w);
+  const MenuState& st = MenuStateOf(w);
   int y = kBorder;
   for (int i = 0; i < index; ++i) y += ItemHeight(w, st.items[static_cast<size_t>(i)]);
   return CRect(kBorder, y, w->rect.Width() - kBorder, y + ItemHeight(w, st.items[static_cast<size_t>(index)]));
 }
 
 int ItemAt(Window* w, CPoint p) {
-  const int n = static_cast<int>(State(w).items.size());
+  const int n = static_cast<int>(MenuStateOf(w).items.size());
   for (int i = 0; i < n; ++i) {
     if (ItemRect(w, i).PtInRect(p)) return i;
   }
@@ -73,7 +73,7 @@ int ItemAt(Window* w, CPoint p) {
 }
 
 void SetHot(Window* w, int hot) {
-  MenuState& st = State(w);
+  MenuState& st = MenuStateOf(w);
   if (hot >= 0 && !Selectable(st.items[static_cast<size_t>(hot)])) hot = -1;
   if (st.hot == hot) return;
   st.hot = hot;
@@ -81,7 +81,7 @@ void SetHot(Window* w, int hot) {
 }
 
 void Step(Window* w, int direction) {
-  MenuState& st = State(w);
+  MenuState& st = MenuStateOf(w);
   const int n = static_cast<int>(st.items.size());
   int i = st.hot;
   for (int k = 0; k < n; ++k) {
@@ -93,15 +93,15 @@ void Step(Window* w, int direction) {
   }
 }
 
-void Choose(Window* w, int index) {
-  MenuState& st = State(w);
+void ChooseItem(Window* w, int index) {
+  MenuState& st = MenuStateOf(w);
   if (index < 0 || !Selectable(st.items[static_cast<size_t>(index)])) return;
   st.chosen = st.items[static_cast<size_t>(index)].id;
   st.done = true;
 }
 
-void Paint(Window* w) {
-  const MenuState& st = State(w);
+void PaintMenu(Window* w) {
+  const MenuState& st = MenuStateOf(w);
   const Surface s = ClientSurface(w);
   const CRect r(0, 0, w->rect.Width(), w->rect.Height());
   FillRect(s, r, kFace);
@@ -134,12 +134,12 @@ void Paint(Window* w) {
   }
 }
 
-void Key(Window* w, UINT key) {
-  MenuState& st = State(w);
+void MenuKey(Window* w, UINT key) {
+  MenuState& st = MenuStateOf(w);
   switch (key) {
     case VK_UP: Step(w, -1); return;
     case VK_DOWN: Step(w, 1); return;
-    case VK_RETURN: Choose(w, st.hot); return;
+    case VK_RETURN: ChooseItem(w, st.hot); return;
     case VK_ESCAPE: st.done = true; return;
     case VK_MENU:
       // A fresh Alt leaves the menu; the Alt of Alt+Space, reported again when the popup
@@ -155,7 +155,7 @@ void Key(Window* w, UINT key) {
       std::string accelerator;
       SplitAccelerator(st.items[static_cast<size_t>(i)].text.str(), &label, &accelerator);
       if (MnemonicKey(label) == wanted && Selectable(st.items[static_cast<size_t>(i)])) {
-        Choose(w, i);
+        ChooseItem(w, i);
         return;
       }
     }
@@ -221,10 +221,10 @@ void TrackSystemMenu(Window* top, int screenX, int screenY, bool fromKeyboard) {
   popup->cwnd->ShowWindow(SW_SHOW);
   SetCapture(popup);
   Context& c = Ctx();
-  while (popup->alive && !State(popup).done && top->alive && !c.quitting) {
+  while (popup->alive && !MenuStateOf(popup).done && top->alive && !c.quitting) {
     if (!PumpOne()) Idle();
   }
-  const UINT chosen = popup->alive ? State(popup).chosen : 0;
+  const UINT chosen = popup->alive ? MenuStateOf(popup).chosen : 0;
   if (popup->alive) {
     ReleaseCapture(popup);
     DestroyWindowTree(popup, false);
@@ -234,11 +234,11 @@ void TrackSystemMenu(Window* top, int screenX, int screenY, bool fromKeyboard) {
 
 LRESULT MenuProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w->state) return 0;
-  MenuState& st = State(w);
+  MenuState& st = MenuStateOf(w);
   const CPoint p = PointFromParam(lParam);
   const bool inside = CRect(0, 0, w->rect.Width(), w->rect.Height()).PtInRect(p);
   switch (message) {
-    case WM_PAINT: Paint(w); return 0;
+    case WM_PAINT: PaintMenu(w); return 0;
     case WM_MOUSEMOVE:
       if (inside) SetHot(w, ItemAt(w, p));
       return 0;
@@ -252,10 +252,10 @@ LRESULT MenuProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      if (inside) Choose(w, ItemAt(w, p));
+      if (inside) ChooseItem(w, ItemAt(w, p));
       return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: Key(w, static_cast<UINT>(wParam)); return 0;
+    case WM_SYSKEYDOWN: MenuKey(w, static_cast<UINT>(wParam)); return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
       if (wParam == VK_MENU) st.altHeld = false;

@@ -45,9 +45,9 @@ struct AtlasEntry {
   std::size_t at;
 };
 
-class AtlasFont : public GlyphFont {
+class AtlasGlyphFont : public GlyphFont {
  public:
-  AtlasFont(int ascent, int descent, std::string family, std::vector<AtlasEntry> entries)
+  AtlasGlyphFont(int ascent, int descent, std::string family, std::vector<AtlasEntry> entries)
       : family_(std::move(family)), entries_(std::move(entries)) {
     prepare(ascent, descent);
   }
@@ -99,7 +99,7 @@ class AtlasFont : public GlyphFont {
 
 struct AtlasFace {
   int points = 0;
-  std::unique_ptr<AtlasFont> font;
+  std::unique_ptr<AtlasGlyphFont> font;
 };
 
 // The atlas read once: every font it holds, by point size.
@@ -128,7 +128,7 @@ std::vector<AtlasFace> ReadAtlas() {
       const int height = r.byte();
       r.skip(1 + (static_cast<std::size_t>(width) * height + 7) / 8);
     }
-    face.font = std::make_unique<AtlasFont>(ascent, descent, std::move(family), std::move(entries));
+    face.font = std::make_unique<AtlasGlyphFont>(ascent, descent, std::move(family), std::move(entries));
     faces.push_back(std::move(face));
   }
   return faces;

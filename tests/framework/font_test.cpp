@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::uint32_t kPaper = 0x00FFFFFF;
-constexpr COLORREF kInk = RGB(10, 20, 200);
+constexpr COLORREF kTextInk = RGB(10, 20, 200);
 
 struct Page {
   Page(int w, int h, CRect clip = CRect()) : pixels(static_cast<std::size_t>(w) * h, kPaper) {
@@ -53,7 +53,7 @@ std::vector<std::string> Characters(const std::string& s) {
 
 std::vector<std::uint32_t> Render(const fw::Font* font, const std::string& text) {
   Page page(40, 20);
-  font->draw(page.surface, 4, 2, text, kInk);
+  font->draw(page.surface, 4, 2, text, kTextInk);
   return page.pixels;
 }
 
@@ -94,7 +94,7 @@ TEST(Font, GlyphsAreOneBitDeep) {
     Page page(400, 20);
     page.surface.clip = CRect(0, 0, 400, 20);
     std::fill(page.pixels.begin(), page.pixels.end(), 0x00336699u);
-    DialogFont(points)->draw(page.surface, 0, 2, "ぽてりん 遺　伝　子 AaQgjy", kInk);
+    DialogFont(points)->draw(page.surface, 0, 2, "ぽてりん 遺　伝　子 AaQgjy", kTextInk);
     std::set<std::uint32_t> colours(page.pixels.begin(), page.pixels.end());
     EXPECT_EQ(colours, (std::set<std::uint32_t>{0x00336699u, 0x000A14C8u})) << points << " pt";
   }
@@ -105,7 +105,7 @@ TEST(Font, JapaneseTextDrawsWhereItMeasures) {
   for (const char* text : {"遺　伝　子", "ぽてりん"}) {
     SCOPED_TRACE(text);
     Page page(200, 20);
-    int advance = font->draw(page.surface, 3, 1, text, kInk);
+    int advance = font->draw(page.surface, 3, 1, text, kTextInk);
     EXPECT_EQ(advance, font->measure(text));
     EXPECT_GT(page.inked(), 40);
     // Nothing left of the start, right of the advance, above the top or below the line.
@@ -165,7 +165,7 @@ TEST(Font, MalformedUtf8DrawsAReplacementAndGoesOn) {
 TEST(Font, DrawingIsClipped) {
   const fw::Font* font = DialogFont(10);
   Page page(60, 20, CRect(10, 4, 30, 12));
-  font->draw(page.surface, 2, 0, "遺伝子ぽてりん", kInk);
+  font->draw(page.surface, 2, 0, "遺伝子ぽてりん", kTextInk);
   EXPECT_GT(page.inked(), 0);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 60; ++x) {
@@ -185,14 +185,14 @@ TEST(Font, ThreadsDrawTheSameGlyphsAtOnce) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     threads.push_back(std::make_unique<bounded::Thread>([&, i] {
       Page page(200, 20);
-      font->draw(page.surface, 0, 0, text, kInk);
+      font->draw(page.surface, 0, 0, text, kTextInk);
       results[i] = page.pixels;
     }));
   }
   for (auto& t : threads) t->join("a thread drawing glyphs");
   for (std::size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << i;
   Page page(200, 20);
-  font->draw(page.surface, 0, 0, text, kInk);
+  font->draw(page.surface, 0, 0, text, kTextInk);
   EXPECT_EQ(page.pixels, results[0]);
 }
 

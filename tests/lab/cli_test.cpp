@@ -13,7 +13,7 @@
 
 #include "lab/bench.h"
 #include "lab/cli.h"
-#include "lab/options.h"
+#include "lab/display_width.h"
 #include "support/lab_command.h"
 #include "support/lab_csv.h"
 #include "support/read_file.h"

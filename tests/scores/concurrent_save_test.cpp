@@ -33,6 +33,7 @@ using scoretest::Board;
 using scoretest::Entry;
 using scoretest::OpenScoreDialog;
 using scoretest::ReadScoreFile;
+using scoretest::TwentyEntries;
 using scoretest::TypeName;
 using scoretest::WriteScoreFile;
 
@@ -66,12 +67,6 @@ class SlowDisk : public fw::FileSystem {
  private:
   static void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
 };
-
-std::vector<std::string> TwentyEntries() {
-  std::vector<std::string> texts;
-  for (int i = 0; i < 20; ++i) texts.push_back(Entry(100 + i, "p" + std::to_string(i)));
-  return texts;
-}
 
 std::vector<std::string> FolderNames() {
   std::vector<std::string> names;

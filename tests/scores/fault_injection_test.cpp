@@ -190,7 +190,7 @@ struct Name {
 };
 const Name kNames[] = {{"山田", "\x8e\x52\x93\x63"}, {"ｱｲｳ", "\xb1\xb2\xb3"}, {"kim", "kim"}};
 
-struct Entry {
+struct BoardEntry {
   int count;
   Name name;
   // The 31-byte entry, in the file's bytes or as the list shows it.
@@ -205,31 +205,31 @@ struct Entry {
 // What the file holds after the board; a save must keep it too.
 const std::string kTail = "\r\nbytes after the board";
 
-std::vector<Entry> OldEntries() {
-  std::vector<Entry> entries;
+std::vector<BoardEntry> OldEntries() {
+  std::vector<BoardEntry> entries;
   for (int i = 0; i < 20; ++i) entries.push_back({100 + i, kNames[i % 3]});
   return entries;
 }
 
-std::string Image(const std::vector<Entry>& entries) {
+std::string Image(const std::vector<BoardEntry>& entries) {
   std::vector<std::string> texts;
-  for (const Entry& e : entries) texts.push_back(e.Text(true));
+  for (const BoardEntry& e : entries) texts.push_back(e.Text(true));
   return Board(texts) + kTail;
 }
 
-std::vector<std::string> Listed(const std::vector<Entry>& entries) {
+std::vector<std::string> Listed(const std::vector<BoardEntry>& entries) {
   std::vector<std::string> texts;
-  for (const Entry& e : entries) texts.push_back(e.Text(false));
+  for (const BoardEntry& e : entries) texts.push_back(e.Text(false));
   return texts;
 }
 
 // What the player does in the dialog, and the board that should come of it.
 enum class Act { EnterScore, Clear };
-const Entry kNewEntry = {50, {"新人", "\x90\x56\x90\x6c"}};
+const BoardEntry kNewEntry = {50, {"新人", "\x90\x56\x90\x6c"}};
 
-std::vector<Entry> EntriesAfter(Act act) {
+std::vector<BoardEntry> EntriesAfter(Act act) {
   if (act == Act::Clear) return {};
-  std::vector<Entry> entries = OldEntries();
+  std::vector<BoardEntry> entries = OldEntries();
   entries.pop_back();
   entries.insert(entries.begin(), kNewEntry);
   return entries;
@@ -426,10 +426,10 @@ TEST_F(FaultInjection, EveryFaultLeavesTheOldBoardOrTheNewAndTellsThePlayerWhenI
 
 TEST_F(FaultInjection, AShortBoardInALockedFolderIsPutBackAsItWasWhenTheWriteFails) {
   // A board of three records in place: the failed write had made the file longer.
-  const std::vector<Entry> all = OldEntries();
-  const std::vector<Entry> three(all.begin(), all.begin() + 3);
+  const std::vector<BoardEntry> all = OldEntries();
+  const std::vector<BoardEntry> three(all.begin(), all.begin() + 3);
   std::string oldImage;
-  for (const Entry& e : three) oldImage += scoretest::Record(e.Text(true));
+  for (const BoardEntry& e : three) oldImage += scoretest::Record(e.Text(true));
   WriteScoreFile(oldImage);
   CScoreDlg dlg;
   Open(dlg);

@@ -29,6 +29,13 @@ inline std::string Entry(int count, const std::string& name) {
   return e;
 }
 
+// A full board: counts 100 to 119 under the names p0 to p19.
+inline std::vector<std::string> TwentyEntries() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20; ++i) texts.push_back(Entry(100 + i, "p" + std::to_string(i)));
+  return texts;
+}
+
 inline std::string Blanks(int n) {
   std::string all;
   for (int i = 0; i < n; ++i) all += kBlankRecord;

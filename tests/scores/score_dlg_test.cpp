@@ -30,6 +30,7 @@ using scoretest::Board;
 using scoretest::Entry;
 using scoretest::OpenScoreDialog;
 using scoretest::ReadScoreFile;
+using scoretest::TwentyEntries;
 using scoretest::TypeName;
 using scoretest::Record;
 using scoretest::WriteScoreFile;
@@ -171,12 +172,6 @@ class ScoreDlgTest : public HeadlessFixture {
 };
 
 // Twenty entries with counts 100..119.
-std::vector<std::string> TwentyEntries() {
-  std::vector<std::string> texts;
-  for (int i = 0; i < 20; ++i) texts.push_back(Entry(100 + i, "p" + std::to_string(i)));
-  return texts;
-}
-
 TEST_F(ScoreDlgTest, FirstEntryCreatesTheFile) {
   Open(TRUE, 123);
   EXPECT_TRUE(messages.empty());  // no file yet is an empty board, not an error

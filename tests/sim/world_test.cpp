@@ -8,7 +8,7 @@ using simtest::Lcg;
 
 namespace {
 
-constexpr int kIdealGene[kBearings] = {1, 3, 6, 9, 12, 17, 20, 23};
+constexpr int kWorldIdealGene[kBearings] = {1, 3, 6, 9, 12, 17, 20, 23};
 
 // A new world worked out from the generator alone, in the game's draw order.
 struct ExpectedWorld {
@@ -33,7 +33,7 @@ struct ExpectedWorld {
         }
         int fitness = 0;
         for (int b = 0; b < kBearings; ++b) {
-          const int i = kIdealGene[b];
+          const int i = kWorldIdealGene[b];
           int wins = 0;
           for (int g = 3 * b; g < 3 * b + 3; ++g) wins += (g == i || v[i] > v[g]) ? 1 : 0;
           if (wins == 3) ++fitness;
