@@ -87,3 +87,15 @@ if [[ ! -f $web/CMakeCache.txt ]]; then
     -DPOTERIN_NATIVE_BUILD="$native" >/dev/null
 fi
 cmake --build "$web" -j"${POTERIN_JOBS:-$(nproc)}"
+
+# The lab for node: the same project with node's wasm features, linked with the page build's
+# zlib, libpng and double-conversion; it writes build-web/poterin-lab.js.
+lab=$web/node-lab
+if [[ -f $lab/CMakeCache.txt ]] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$project" "$lab/CMakeCache.txt"; then
+  rm -rf "$lab/CMakeCache.txt" "$lab/CMakeFiles"
+fi
+if [[ ! -f $lab/CMakeCache.txt ]]; then
+  emcmake cmake -S "$project" -B "$lab" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOTERIN_NODE_LAB=ON \
+    -DPOTERIN_PAGE_BUILD="$web" -DPOTERIN_WEB_SOURCES="$web/src" -DPOTERIN_GLYPH_ATLAS="$web/glyph_atlas.cpp" >/dev/null
+fi
+cmake --build "$lab" -j"${POTERIN_JOBS:-$(nproc)}"
