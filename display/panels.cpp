@@ -2,6 +2,7 @@
 // mating. A panel shows the 24 genes as bars 5 pixels apart, one pen colour per bearing; a
 // bar rises one pixel per 0.01 from the bottom line y = 32 and stops at y = 4.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "app/game_dlg.h"
@@ -30,6 +31,19 @@ int BarTop(double gene) {
   return top < kBarHighest ? kBarHighest : static_cast<int>(top);
 }
 
+// The same 24 genes bit for bit, as memcmp would say, word by word: Emscripten's memcmp goes
+// a byte at a time, and the lab under node asks this of ten panels every tick.
+bool SameGenes(const double (&a)[kGenes], const double (&b)[kGenes]) {
+  for (int k = 0; k < kGenes; ++k) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, &a[k], sizeof x);
+    std::memcpy(&y, &b[k], sizeof y);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CGameDlg::CreatePanelPens() {
@@ -52,7 +66,7 @@ void CGameDlg::DrawPanels() {
   for (int i = 0; i < kCreatures; ++i) {
     CWnd* pPanel = GetDlgItem(IDC_PANEL0 + i);
     if (m_panelSerial[i] != 0 && m_panelSerial[i] == fw::DrawSerial(pPanel) &&
-        std::memcmp(m_panelGenes[i], m_genes[i], sizeof m_genes[i]) == 0) {
+        SameGenes(m_panelGenes[i], m_genes[i])) {
       continue;
     }
     CDC* pDC = pPanel->GetDC();
