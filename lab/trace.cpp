@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/game_dlg.h"
 
@@ -13,19 +15,22 @@
 
 namespace lab {
 
-void AppendDouble(std::string& out, double v) {
+char* WriteDouble(char* p, double v) {
   if (!std::isfinite(v)) {
     // JSON has no infinities; a world never holds one, but a trace must still parse.
-    out += "null";
-    return;
+    std::memcpy(p, "null", 4);
+    return p + 4;
   }
 #if defined(__cpp_lib_to_chars)
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
+  return std::to_chars(p, p + kDoubleChars, v).ptr;
 #else
-  AppendShortestDouble(out, v);
+  return WriteShortestDouble(p, v);
 #endif
+}
+
+void AppendDouble(std::string& out, double v) {
+  char buf[kDoubleChars];
+  out.append(buf, WriteDouble(buf, v));
 }
 
 namespace {
@@ -81,134 +86,140 @@ int ShortestDigits(double v, char* digits, int* exponent) {
 }  // namespace
 
 void AppendShortestDouble(std::string& out, double v) {
+  char buf[kDoubleChars];
+  out.append(buf, WriteShortestDouble(buf, v));
+}
+
+char* WriteShortestDouble(char* p, double v) {
   if (!std::isfinite(v)) {
-    out += "null";
-    return;
+    std::memcpy(p, "null", 4);
+    return p + 4;
   }
   char digits[24];
   int exponent = 0;
   const int n = ShortestDigits(v, digits, &exponent);
-  if (std::signbit(v)) out += '-';
+  if (std::signbit(v)) *p++ = '-';
   // Plain notation unless the exponent form, d[.ddd]e(+|-)XX, is shorter, as std::to_chars
-  // chooses; a whole number in plain notation shows all its digits, exact.
+  // chooses; a whole number in plain notation shows all its digits, exact. Either is at most
+  // 24 characters: plain notation wins only up to 22 digits.
   const int e = exponent < 0 ? -exponent : exponent;
   const int scientificLength = n + (n > 1 ? 1 : 0) + (e >= 100 ? 5 : 4);
   const bool whole = exponent + 1 >= n;
+  const bool beyond53 = whole && std::fabs(v) >= 9007199254740992.0;
   char whole17[320];
   int fixedLength = 0;
   if (exponent < 0) {
     fixedLength = 1 - exponent + n;  // "0." and the zeros after the point
-  } else if (whole && std::fabs(v) >= 9007199254740992.0) {
+  } else if (beyond53) {
     // Beyond 2^53 the digits padded with zeros need not be the double's own.
     fixedLength = std::snprintf(whole17, sizeof whole17, "%.0f", std::fabs(v));
   } else {
     // Below 2^53 every whole number is a double, so the digits padded with zeros are exact.
     fixedLength = whole ? exponent + 1 : n + 1;
   }
-  char buf[40];
-  int k = 0;
   if (scientificLength < fixedLength) {
-    buf[k++] = digits[0];
+    *p++ = digits[0];
     if (n > 1) {
-      buf[k++] = '.';
-      for (int i = 1; i < n; ++i) buf[k++] = digits[i];
+      *p++ = '.';
+      for (int i = 1; i < n; ++i) *p++ = digits[i];
     }
-    buf[k++] = 'e';
-    buf[k++] = exponent < 0 ? '-' : '+';
-    if (e >= 100) buf[k++] = static_cast<char>('0' + e / 100);
-    buf[k++] = static_cast<char>('0' + e / 10 % 10);
-    buf[k++] = static_cast<char>('0' + e % 10);
-    out.append(buf, static_cast<size_t>(k));
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    if (e >= 100) *p++ = static_cast<char>('0' + e / 100);
+    *p++ = static_cast<char>('0' + e / 10 % 10);
+    *p++ = static_cast<char>('0' + e % 10);
   } else if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out.append(digits, static_cast<size_t>(n));
-  } else if (whole && std::fabs(v) >= 9007199254740992.0) {
-    out.append(whole17, static_cast<size_t>(fixedLength));
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    for (int i = 0; i < n; ++i) *p++ = digits[i];
+  } else if (beyond53) {
+    std::memcpy(p, whole17, static_cast<size_t>(fixedLength));
+    p += fixedLength;
   } else if (whole) {
-    out.append(digits, static_cast<size_t>(n));
-    out.append(static_cast<size_t>(exponent + 1 - n), '0');
+    for (int i = 0; i < n; ++i) *p++ = digits[i];
+    for (int i = 0; i < exponent + 1 - n; ++i) *p++ = '0';
   } else {
-    out.append(digits, static_cast<size_t>(exponent + 1));
-    out += '.';
-    out.append(digits + exponent + 1, static_cast<size_t>(n - exponent - 1));
+    for (int i = 0; i <= exponent; ++i) *p++ = digits[i];
+    *p++ = '.';
+    for (int i = exponent + 1; i < n; ++i) *p++ = digits[i];
   }
+  return p;
 }
 
 namespace {
 
-void AppendInt(std::string& out, long v) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
+// A literal without its terminating zero: a copy of known size, no call.
+template <size_t n>
+char* Put(char* p, const char (&text)[n]) {
+  std::memcpy(p, text, n - 1);
+  return p + n - 1;
 }
 
-void Field(std::string& out, const char* name, long v) {
-  out += '"';
-  out += name;
-  out += "\":";
-  AppendInt(out, v);
-}
-
-void Field(std::string& out, const char* name, double v) {
-  out += '"';
-  out += name;
-  out += "\":";
-  AppendDouble(out, v);
-}
+char* PutInt(char* p, long v) { return std::to_chars(p, p + 24, v).ptr; }
 
 }  // namespace
 
-void AppendTraceLine(std::string& out, long tick, const CGameDlg& d) {
-  out += '{';
-  Field(out, "tick", tick);
-  out += ',';
-  Field(out, "count", static_cast<long>(d.m_count));
-  out += d.m_cleared ? ",\"cleared\":true," : ",\"cleared\":false,";
-  Field(out, "mateA", static_cast<long>(d.m_mateA));
-  out += ',';
-  Field(out, "mateB", static_cast<long>(d.m_mateB));
-  out += ",\"creatures\":[";
-  for (int i = 0; i < kCreatures; ++i) {
-    if (i) out += ',';
-    out += '{';
-    Field(out, "x", d.m_x[i]);
-    out += ',';
-    Field(out, "y", d.m_y[i]);
-    out += ',';
-    Field(out, "dir", static_cast<long>(d.m_dir[i]));
-    out += ',';
-    Field(out, "target", static_cast<long>(d.m_target[i]));
-    out += ',';
-    Field(out, "bearing", static_cast<long>(d.m_bearing[i]));
-    out += ',';
-    Field(out, "meals", static_cast<long>(d.m_meals[i]));
-    out += ',';
-    Field(out, "fed", static_cast<long>(d.m_fed[i]));
-    out += ',';
-    Field(out, "frailty", d.m_frailty[i]);
-    out += ',';
-    Field(out, "cooldown", static_cast<long>(d.m_cooldown[i]));
-    out += ",\"genes\":[";
-    for (int g = 0; g < kGenes; ++g) {
-      if (g) out += ',';
-      AppendDouble(out, d.m_genes[i][g]);
-    }
-    out += "]}";
+static_assert(TraceLines::kDoubles == kCreatures * (3 + kGenes) + 2 * kFoodSlots, "a text for every double of a line");
+
+char* TraceLines::putDouble(char* p, int slot, double v) {
+  // The text of each double is kept with its bits: from one tick to the next most of them (the
+  // genes, the food) stay as they were, and their digits cost more than the rest of the line.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  Text& t = m_texts[slot];
+  if (t.length == 0 || t.bits != bits) {
+    t.bits = bits;
+    t.length = static_cast<unsigned char>(WriteDouble(t.chars, v) - t.chars);
   }
-  out += "],\"food\":[";
-  for (int s = 0; s < kFoodSlots; ++s) {
-    if (s) out += ',';
-    out += '{';
-    Field(out, "x", d.m_foodX[s]);
-    out += ',';
-    Field(out, "y", d.m_foodY[s]);
-    out += ',';
-    Field(out, "kind", static_cast<long>(d.m_foodKind[s]));
-    out += '}';
-  }
-  out += "]}\n";
+  std::memcpy(p, t.chars, t.length);
+  return p + t.length;
 }
+
+char* TraceLines::write(char* p, long tick, const CGameDlg& d) {
+  p = PutInt(Put(p, "{\"tick\":"), tick);
+  p = PutInt(Put(p, ",\"count\":"), d.m_count);
+  p = d.m_cleared ? Put(p, ",\"cleared\":true") : Put(p, ",\"cleared\":false");
+  p = PutInt(Put(p, ",\"mateA\":"), d.m_mateA);
+  p = PutInt(Put(p, ",\"mateB\":"), d.m_mateB);
+  p = Put(p, ",\"creatures\":[");
+  int slot = 0;
+  for (int i = 0; i < kCreatures; ++i) {
+    if (i) *p++ = ',';
+    p = putDouble(Put(p, "{\"x\":"), slot++, d.m_x[i]);
+    p = putDouble(Put(p, ",\"y\":"), slot++, d.m_y[i]);
+    p = PutInt(Put(p, ",\"dir\":"), d.m_dir[i]);
+    p = PutInt(Put(p, ",\"target\":"), d.m_target[i]);
+    p = PutInt(Put(p, ",\"bearing\":"), d.m_bearing[i]);
+    p = PutInt(Put(p, ",\"meals\":"), d.m_meals[i]);
+    p = PutInt(Put(p, ",\"fed\":"), d.m_fed[i]);
+    p = putDouble(Put(p, ",\"frailty\":"), slot++, d.m_frailty[i]);
+    p = PutInt(Put(p, ",\"cooldown\":"), d.m_cooldown[i]);
+    p = Put(p, ",\"genes\":[");
+    for (int g = 0; g < kGenes; ++g) {
+      if (g) *p++ = ',';
+      p = putDouble(p, slot++, d.m_genes[i][g]);
+    }
+    p = Put(p, "]}");
+  }
+  p = Put(p, "],\"food\":[");
+  for (int s = 0; s < kFoodSlots; ++s) {
+    if (s) *p++ = ',';
+    p = putDouble(Put(p, "{\"x\":"), slot++, d.m_foodX[s]);
+    p = putDouble(Put(p, ",\"y\":"), slot++, d.m_foodY[s]);
+    p = PutInt(Put(p, ",\"kind\":"), d.m_foodKind[s]);
+    *p++ = '}';
+  }
+  return Put(p, "]}\n");
+}
+
+void TraceLines::append(std::string& out, long tick, const CGameDlg& dlg) {
+  const size_t size = out.size();
+  out.resize(size + kMaxLine);
+  out.resize(static_cast<size_t>(write(&out[size], tick, dlg) - out.data()));
+}
+
+void AppendTraceLine(std::string& out, long tick, const CGameDlg& d) { TraceLines().append(out, tick, d); }
 
 bool TraceFile::commit(std::string* error) {
   if (!m_out.isOpen()) return true;
@@ -218,13 +229,16 @@ bool TraceFile::commit(std::string* error) {
 
 void TraceFile::add(long tick, const CGameDlg& dlg) {
   if (!m_out.isOpen()) return;
-  AppendTraceLine(m_buffer, tick, dlg);
-  if (m_buffer.size() > (1u << 20)) flush();
+  // Lines are written in place in a buffer that is never cleared or shrunk, only filled.
+  constexpr size_t kFlushAt = size_t{1} << 20;
+  if (m_buffer.size() < kFlushAt + TraceLines::kMaxLine) m_buffer.resize(kFlushAt + TraceLines::kMaxLine);
+  m_used = static_cast<size_t>(m_lines.write(m_buffer.data() + m_used, tick, dlg) - m_buffer.data());
+  if (m_used > kFlushAt) flush();
 }
 
 void TraceFile::flush() {
-  m_out.write(m_buffer);
-  m_buffer.clear();
+  m_out.write(m_buffer.data(), m_used);
+  m_used = 0;
 }
 
 }  // namespace lab

@@ -3,7 +3,9 @@
 // bit for bit with any other model of the rules.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lab/output.h"
 
@@ -11,14 +13,41 @@ class CGameDlg;
 
 namespace lab {
 
+// The most characters a double takes in the shortest form (24), or "null", with room to spare.
+constexpr int kDoubleChars = 32;
+
 // Appends one line (with its newline) for the world of dlg after tick number `tick`.
 void AppendTraceLine(std::string& out, long tick, const CGameDlg& dlg);
 
+// The lines of one trace, tick after tick: the text of a double that is the same as in the
+// line before is not worked out again.
+class TraceLines {
+ public:
+  // No line is longer (ten creatures of 27 doubles and 6 ints, 20 food slots, the names).
+  static constexpr size_t kMaxLine = 16384;
+  // x, y, frailty and 24 genes of ten creatures, x and y of 20 food slots.
+  static constexpr int kDoubles = 310;
+  // Writes the line at p, which has room for kMaxLine characters; returns its end.
+  char* write(char* p, long tick, const CGameDlg& dlg);
+  void append(std::string& out, long tick, const CGameDlg& dlg);
+
+ private:
+  char* putDouble(char* p, int slot, double v);
+  struct Text {
+    std::uint64_t bits = 0;
+    unsigned char length = 0;  // 0: nothing kept yet
+    char chars[kDoubleChars];
+  };
+  Text m_texts[kDoubles];
+};
+
 // The shortest decimal form of v that reads back to v ("284", "0.71", "1e-05").
 void AppendDouble(std::string& out, double v);
+char* WriteDouble(char* p, double v);  // p has room for kDoubleChars
 // The same through printf and strtod, for C++ libraries without std::to_chars for doubles
 // (Emscripten's); AppendDouble uses it there.
 void AppendShortestDouble(std::string& out, double v);
+char* WriteShortestDouble(char* p, double v);
 
 // A trace being written: lines are gathered and written in large pieces, and the file
 // appears whole or not at all (lab/output.h). Without open, add does nothing.
@@ -32,7 +61,9 @@ class TraceFile {
  private:
   void flush();
   OutputFile m_out;
-  std::string m_buffer;
+  TraceLines m_lines;
+  std::vector<char> m_buffer;
+  size_t m_used = 0;
 };
 
 }  // namespace lab

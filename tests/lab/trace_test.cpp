@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/game_dlg.h"
@@ -80,4 +82,61 @@ TEST(LabTrace, LineHoldsTheWholeWorld) {
   EXPECT_NE(line.find("{\"x\":7,\"y\":1000,\"kind\":1}]}"), std::string::npos);
   // Food slots that never held food read kind 0.
   EXPECT_NE(line.find("\"food\":[{\"x\":1000,\"y\":1000,\"kind\":0}"), std::string::npos);
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string text;
+  if (f == nullptr) return text;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+// Tick t's world: a few doubles move every tick, some now and then, one flips between 0 and
+// -0 (equal as doubles, not as text), and a gene takes a long exponent form.
+void Step(CGameDlg& d, int t) {
+  d.m_count = t;
+  for (int i = 0; i < kCreatures; ++i) {
+    d.m_x[i] = 0.71 * t + i;
+    d.m_y[i] = t % 7 == 0 ? 284.0 : d.m_y[i] - 1.0;
+    d.m_frailty[i] = (t / 5) * 0.1;
+  }
+  d.m_genes[2][5] = t % 2 == 0 ? 0.0 : -0.0;
+  d.m_genes[7][0] = t % 3 == 0 ? 1.5e-300 : 0.125;
+  if (t % 11 == 0) d.m_foodX[t % kFoodSlots] = t * 0.5;
+}
+
+}  // namespace
+
+// A trace keeps the text of each double from the line before: every line must still be the
+// line worked out afresh, whatever changed, in a file of many flushed pieces.
+TEST(LabTrace, KeptTextsGiveTheSameLinesAsFreshOnes) {
+  CGameDlg d;
+  lab::TraceLines kept;
+  const std::string path = testing::TempDir() + "kept_texts.jsonl";
+  lab::TraceFile file;
+  std::string error;
+  ASSERT_TRUE(file.open(path, &error)) << error;
+  std::string fresh;
+  // About 3 MB: the file's buffer is written out several times on the way.
+  for (int t = 0; t < 500; ++t) {
+    Step(d, t);
+    std::string line;
+    lab::AppendTraceLine(line, t, d);
+    std::string keptLine;
+    kept.append(keptLine, t, d);
+    ASSERT_EQ(keptLine, line) << "tick " << t;
+    file.add(t, d);
+    fresh += line;
+  }
+  EXPECT_NE(fresh.find("-0,"), std::string::npos);
+  EXPECT_NE(fresh.find("1.5e-300"), std::string::npos);
+  ASSERT_TRUE(file.commit(&error)) << error;
+  EXPECT_GT(fresh.size(), 2u << 20);
+  EXPECT_TRUE(ReadFile(path) == fresh);
+  std::remove(path.c_str());
 }
