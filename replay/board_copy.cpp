@@ -62,8 +62,13 @@ BoardCopy::BoardCopy() : m_folder(fw::platform::CreateTempFolder(kPrefix)) {
   const std::string owner = m_folder + "/" + kOwner;
   m_owner = fw::platform::Open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   if (m_owner < 0) return;
-  if (fw::platform::TryLockExclusive(m_owner) != 0 || fw::platform::Rename(fresh.c_str(), owner.c_str()) != 0) return;
-  if (LocksHold(owner)) RemoveAbandoned(m_folder);
+  if (fw::platform::TryLockExclusive(m_owner) != 0) return;
+  // Where locks only pretend (the lab under node), a lock file would look free to a process
+  // whose locks are real, which would take this folder for abandoned and remove it in use:
+  // without one the folder stays, as another user's does.
+  if (!LocksHold(fresh)) return;
+  if (fw::platform::Rename(fresh.c_str(), owner.c_str()) != 0) return;
+  RemoveAbandoned(m_folder);
 }
 
 BoardCopy::~BoardCopy() {
