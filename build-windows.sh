@@ -109,21 +109,34 @@ freetype_src=$(fetch freetype libfreetype-dev)
 sdl_src=$(fetch libsdl2 libsdl2-dev)
 
 target=zlibstatic install_step=install_zlib cross_cmake zlib "$zlib_src"
+# The others, which need no more than zlib, build side by side: one's configure step, which
+# runs on a single core, leaves the other cores to the rest's compiles.
+builds=()
 cross_cmake libpng "$png_src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" &
+builds+=($!)
 # FreeType as Debian configures it, less what the game never reads (bzip2, PNG and
 # brotli-compressed fonts); its gzip support takes the zlib above, not a copy of its own.
 cross_cmake freetype "$freetype_src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" &
+builds+=($!)
 # SDL with what the backend uses: video, events and timers; windows draw through their
 # surfaces, so no renderer, and no sound or game controllers.
 cross_cmake sdl2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
   -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
   -DSDL_SENSOR=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF \
-  -DSDL_WASAPI=OFF
+  -DSDL_WASAPI=OFF &
+builds+=($!)
 if [[ $tests == ON ]]; then
-  cross_cmake googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+  cross_cmake googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF &
+  builds+=($!)
 fi
+# Each says what failed itself (the end of its log); all are waited for before stopping.
+failed=0
+for job in "${builds[@]}"; do
+  wait "$job" || failed=1
+done
+((failed == 0)) || exit 1
 # CLI11, which the lab parses its command line with, is headers only: Debian's serve.
 if [[ ! -d $prefix/include/CLI ]]; then
   ensure_packages libcli11-dev
