@@ -5,8 +5,9 @@
 #   SECONDS       how long the running game is watched for CPU (default 10)
 #   WIDTHxHEIGHT  the X screen (default 1024x768; 1920x2160 gives the 2x scale)
 #   POTERIN ARGS  for the game, say --speed 100
-# The game is recorded, so that its ticks over the watch can be counted: ticks a second and
-# CPU a tick come with the share of a core.
+# The game records into a pipe, whose ticks are counted, so that ticks a second and CPU a
+# tick come with the share of a core (a recording into a pipe is one short write a tick; into
+# a file on ext4 it costs some 10 µs a tick more).
 # Goals: first frame within 0.3 s, under 1% of one core while a game runs, under 50 MB.
 set -euo pipefail
 
@@ -35,7 +36,12 @@ pixel() {
 
 # ---- first frame: mapped, then painted (the caption in its active navy) ----
 started=$(now_ms)
-start_game "$poterin" --record rec.txt "${game_args[@]}"
+# Into a pipe a recording writes each tick as a line of its own, "tick 1".
+mkfifo "$tmp/recording"
+cat <"$tmp/recording" >"$tmp/recorded" &
+# Games start at noon, one that clears in no fewer than 30,000 ticks unfed: a clear during the
+# watch would open the score board over the game, stop the ticks and hold 終了.
+start_game env POTERIN_CLOCK=12:00:00 "$poterin" --record "$tmp/recording" "${game_args[@]}"
 window=""
 while [[ -z $window ]]; do
   (($(now_ms) - started < 15000)) || fail "no window appeared in 15 s"
@@ -62,8 +68,9 @@ poll_ms=$(($(now_ms) - poll_start))
 # /proc/PID/stat fields 14 and 15: user and system time in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
 hz=$(getconf CLK_TCK)
-# The recording's last "tick N": the ticks since the last click (the one on スタート).
-ticks() { awk '$1 == "tick" { n = $2 } END { print n + 0 }' "$tmp/work/rec.txt"; }
+# The ticks recorded so far, as long as nothing but ticks is (no click during the watch).
+tick_line="tick 1"
+ticks() { echo $(($(stat -c %s "$tmp/recorded") / (${#tick_line} + 1))); }
 xdotool mousemove $((X + (3 + 48) * scale)) $((Y + (22 + 430) * scale)) click 1  # スタート
 sleep 1
 before=$(cpu_ticks)

@@ -85,6 +85,9 @@ class Backend {
   virtual void setDragArea(WindowId id, int x, int y, int width, int height) = 0;
   // Shows pixels (0x00RRGGBB, width x height, row-major) as the window's content.
   virtual void present(WindowId id, const std::uint32_t* pixels, int width, int height) = 0;
+  // Whether presentChanged's rectangles are of use to it: when not, the framework does not
+  // note what each drawing reaches (the lab draws a hundred thousand ticks a second).
+  virtual bool usesChangedAreas() { return false; }
   // The same, told where the pixels can differ from those of the window's last present: in
   // the count rectangles at changed (none: nowhere). A backend that compares the two need look
   // nowhere else.

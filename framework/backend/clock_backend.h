@@ -48,6 +48,7 @@ class ClockBackend : public Backend {
   void present(WindowId id, const std::uint32_t* pixels, int width, int height) override {
     m_inner.present(id, pixels, width, height);
   }
+  bool usesChangedAreas() override { return m_inner.usesChangedAreas(); }
   void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
                       int count) override {
     m_inner.presentChanged(id, pixels, width, height, changed, count);

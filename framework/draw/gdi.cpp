@@ -155,8 +155,9 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
+  const COLORREF was = m_drawn ? fw::GetPixel(m_surface, x, y) : fw::kInvalidColor;
   if (!fw::SetPixel(m_surface, x, y, crColor)) return fw::kInvalidColor;
-  noteDrawn(x, y, static_cast<long long>(x) + 1, static_cast<long long>(y) + 1);
+  if (was != (crColor & 0x00FFFFFF)) noteDrawn(x, y, static_cast<long long>(x) + 1, static_cast<long long>(y) + 1);
   return crColor & 0x00FFFFFF;
 }
 
@@ -178,6 +179,9 @@ BOOL CDC::RectVisible(const CRect* lpRect) const {
 
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
   if (pSrcDC == nullptr || dwRop != SRCCOPY) return FALSE;
+  // A window's DC notes what it draws; a sprite drawn again where it stands (the food, each
+  // tick) changes nothing and is left out, so that a present need not look there.
+  if (m_drawn && !fw::BlitChanges(m_surface, x, y, nWidth, nHeight, pSrcDC->m_surface, xSrc, ySrc)) return TRUE;
   fw::Blit(m_surface, x, y, nWidth, nHeight, pSrcDC->m_surface, xSrc, ySrc);
   noteDrawn(x, y, static_cast<long long>(x) + nWidth, static_cast<long long>(y) + nHeight);
   return TRUE;

@@ -220,7 +220,6 @@ COLORREF GetPixel(const Surface& s, int x, int y) {
 }
 
 void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
-  constexpr std::size_t kAreas = 8;
   if (!areas || r.left >= r.right || r.top >= r.bottom) return;
   std::vector<CRect>& drawn = *areas;
   const auto covers = [](const CRect& a, const CRect& b) {
@@ -230,7 +229,7 @@ void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
     if (covers(d, r)) return;
   }
   drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const CRect& d) { return covers(r, d); }), drawn.end());
-  if (drawn.size() < kAreas) {
+  if (drawn.size() < kMaxDrawnAreas) {
     drawn.push_back(r);
     return;
   }
@@ -260,6 +259,36 @@ void FillRect(const Surface& s, const CRect& r, COLORREF color) {
   if (left >= right || top >= bottom) return;
   std::uint32_t pixel = ToPixel(color);
   for (int y = top; y < bottom; ++y) FillPixels(At(s, left, y), right - left, pixel);
+}
+
+namespace {
+
+// The part of a w x h blit both clips let through, as offsets from its corners.
+struct BlitPart {
+  long long left, top, right, bottom;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+BlitPart ClipBlit(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
+  // Clip the destination rectangle, then the source, moving both corners together.
+  CRect dc = LogicalClip(dst);
+  CRect sc = LogicalClip(src);
+  return BlitPart{
+      std::max<long long>({0, static_cast<long long>(dc.left) - x, static_cast<long long>(sc.left) - sx}),
+      std::max<long long>({0, static_cast<long long>(dc.top) - y, static_cast<long long>(sc.top) - sy}),
+      std::min<long long>({w, static_cast<long long>(dc.right) - x, static_cast<long long>(sc.right) - sx}),
+      std::min<long long>({h, static_cast<long long>(dc.bottom) - y, static_cast<long long>(sc.bottom) - sy})};
+}
+
+}  // namespace
+
+bool BlitChanges(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
+  const BlitPart p = ClipBlit(dst, x, y, w, h, src, sx, sy);
+  if (p.empty()) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(p.right - p.left) * sizeof(std::uint32_t);
+  for (long long j = p.top; j < p.bottom; ++j) {
+    if (std::memcmp(At(dst, x + p.left, y + j), At(src, sx + p.left, sy + j), rowBytes) != 0) return true;
+  }
+  return false;
 }
 
 void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {

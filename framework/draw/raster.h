@@ -49,6 +49,8 @@ void FillRect(const Surface& s, const CRect& r, COLORREF color);
 // when its source lies inside src's clip and its destination inside dst's clip; every other
 // destination pixel keeps what it had. src and dst may be views of the same buffer.
 void Blit(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy);
+// Whether that blit would change any pixel of dst.
+bool BlitChanges(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy);
 // The image with its top-left pixel at (x, y), its transparent pixels left out (icons); an
 // image without a transparency mask is drawn opaque.
 void DrawImage(const Surface& dst, int x, int y, const PixelImage& image);
@@ -72,9 +74,10 @@ void DrawImage(const Surface& dst, int x, int y, const PixelImage& image);
 void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF color);
 
 // Adds r (buffer coordinates) to a short list of what was drawn into a buffer, for a present
-// to compare only there. A tick of a game draws a few dozen patches; so that the list stays
-// short, an area already covered adds nothing and past a few areas the new one joins the one
-// it enlarges least.
+// to compare only there. A tick of a game changes a couple of patches for each creature, the
+// count and a few panels; so that the list stays short, an area already covered adds nothing
+// and past kMaxDrawnAreas the new one joins the one it enlarges least.
+constexpr std::size_t kMaxDrawnAreas = 24;
 void NoteDrawn(std::vector<CRect>* areas, const CRect& r);
 
 // Text in a font, without anti-aliasing (framework/draw/font.cpp).

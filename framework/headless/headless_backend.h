@@ -82,6 +82,9 @@ class HeadlessBackend : public Backend {
   // How late a timer may be and still be sent for each period it missed, as a real clock's
   // backend allows (0, the default: once, however many it missed).
   void setTimerCatchUp(std::uint64_t ms) { m_timerCatchUp = ms; }
+  // Whether presents say where they changed, as a backend that compares frames has them
+  // (false, the default: the framework notes nothing and each present names the whole window).
+  void setUsesChangedAreas(bool on) { m_usesChangedAreas = on; }
 
   // ---- Backend --------------------------------------------------------------------------------
   WindowId createWindow(int width, int height, int screenX, int screenY, const std::string& title) override;
@@ -105,6 +108,7 @@ class HeadlessBackend : public Backend {
   bool pollEvent(Event* event) override;
   std::uint64_t presentInterval() override { return m_presentInterval; }
   std::uint64_t timerCatchUp() override { return m_timerCatchUp; }
+  bool usesChangedAreas() override { return m_usesChangedAreas; }
   std::uint64_t now() override { return m_clock; }
   void waitUntil(std::uint64_t deadline) override;
   LocalTime localTime() override;
@@ -123,6 +127,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t m_limit = UINT64_MAX;
   std::uint64_t m_presentInterval = 0;
   std::uint64_t m_timerCatchUp = 0;
+  bool m_usesChangedAreas = false;
   int m_dayBase = 0;                 // seconds since midnight at m_dayClock
   std::uint64_t m_dayClock = 0;
   int m_cursorX = 0;

@@ -433,6 +433,8 @@ class SdlBackend final : public Backend {
     presentChanged(id, pixels, width, height, &whole, 1);
   }
 
+  bool usesChangedAreas() override { return true; }
+
   void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
                       int count) override {
     SdlWindow* w = Find(id);

@@ -188,9 +188,13 @@ std::uint64_t PresentAll() {
     top->dirty = false;
     top->presentedAt = now;
     top->presentedOnce = true;
-    b->presentChanged(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height(), top->drawn.data(),
-                      static_cast<int>(top->drawn.size()));
-    top->drawn.clear();
+    if (b->usesChangedAreas()) {
+      b->presentChanged(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height(),
+                        top->drawn.data(), static_cast<int>(top->drawn.size()));
+      top->drawn.clear();
+    } else {
+      b->present(top->backendId, top->pixels.data(), top->rect.Width(), top->rect.Height());
+    }
   }
   return next;
 }

@@ -23,9 +23,11 @@ CDC* CWnd::GetDC() {
   CDC* dc = new (free->storage) CDC();
   free->inUse = true;
   ++c.liveDcs;
-  // Whatever is drawn through it must reach the screen at the next present; it notes the
-  // patches it draws, so that a present compares only those.
-  dc->attach(fw::ClientSurface(w, false), &w->top()->drawn);
+  // Whatever is drawn through it must reach the screen at the next present; for a backend
+  // that compares frames it notes the patches it draws, so that a present compares only those.
+  fw::Backend* b = fw::CurrentBackend();
+  const bool note = b && b->usesChangedAreas();
+  dc->attach(fw::ClientSurface(w, false), note ? &w->top()->drawn : nullptr);
   w->top()->dirty = true;
   return dc;
 }

@@ -315,7 +315,10 @@ Surface SurfaceAt(Window* w, CPoint o, int width, int height, bool noteWhole = t
   s.clip = Intersect(AncestorClip(w), CRect(o.x, o.y, o.x + width, o.y + height));
   if (!s.clip.IsRectEmpty()) {
     MarkReached(top, s.clip, ++w->context->surfaceSerial);
-    if (noteWhole) NoteDrawn(&top->drawn, s.clip);
+    if (noteWhole) {
+      Backend* b = CurrentBackend();
+      if (b && b->usesChangedAreas()) NoteDrawn(&top->drawn, s.clip);
+    }
   }
   return s;
 }

@@ -15,6 +15,7 @@ class PresentAreas : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    backend.setUsesChangedAreas(true);
     Open(dlg);
     id = dlg.m_hWnd->backendId;
     shown = backend.frame(id);
@@ -126,12 +127,15 @@ TEST_F(PresentAreas, EveryChangedPixelLiesInTheAreasAPresentNames) {
          AfxMessageBox("箱");
          fw::headless::SetDriver(nullptr);
        }},
-      {"twelve controls drawn at once",
+      {"more patches than a present names, over the controls and the dialog",
        [&] {
          for (int id : {IDC_PRESS, IDC_EDIT, IDC_LIST, IDC_LABEL, IDC_WHITE, IDC_DISABLED, IDC_FRAME, IDC_RIGHT_EDIT,
-                        IDC_THROW, IDC_PRESS, IDC_EDIT, IDC_LIST}) {
+                        IDC_THROW}) {
            Fill(dlg.GetDlgItem(id), 3, RGB(0, 128, 0));
          }
+         CDC* dc = dlg.GetDC();
+         for (int i = 0; i < 40; ++i) dc->SetPixel(7 * i % 300, 5 * i % 200, RGB(0, 128, 0));
+         dlg.ReleaseDC(dc);
        }},
   };
   for (const Case& c : cases) {
@@ -141,7 +145,7 @@ TEST_F(PresentAreas, EveryChangedPixelLiesInTheAreasAPresentNames) {
     Pump();
     EXPECT_GT(backend.window(id)->presents, before);
     EXPECT_EQ(Missed(), 0);
-    EXPECT_LE(Areas().size(), 8u);
+    EXPECT_LE(Areas().size(), fw::kMaxDrawnAreas);
   }
 }
 
@@ -161,6 +165,22 @@ TEST_F(PresentAreas, APatchDrawnIsTheAreaNamedAndNothingDrawnNamesNothing) {
   EXPECT_TRUE(named.left <= o.x && named.top <= o.y && o.x + client.Width() <= named.right &&
               o.y + client.Height() <= named.bottom);
   EXPECT_LE(named.Width(), client.Width() + 4);
+  // A sprite blitted again where it stands, a pixel set to the colour it has: nowhere changed.
+  CBitmap sprite;
+  ASSERT_TRUE(sprite.LoadBitmap(139));
+  for (int pass = 0; pass < 2; ++pass) {
+    CDC* dc = white->GetDC();
+    CDC memory;
+    memory.CreateCompatibleDC(dc);
+    CBitmap* old = memory.SelectObject(&sprite);
+    dc->BitBlt(10, 3, 4, 4, &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+    dc->SetPixel(1, 1, RGB(0, 0, 128));
+    white->ReleaseDC(dc);
+    Pump();
+    EXPECT_EQ(Areas().size(), pass == 0 ? 2u : 0u) << pass;  // the sprite and the pixel
+    EXPECT_EQ(Missed(), 0);
+  }
   // A window shown again with nothing drawn since: nowhere changed.
   const int before = backend.window(id)->presents;
   dlg.m_hWnd->dirty = true;
