@@ -231,6 +231,8 @@ class WebBackend final : public Backend {
     presentChanged(id, pixels, width, height, &whole, 1);
   }
 
+  bool usesChangedAreas() override { return true; }
+
   void presentChanged(WindowId id, const std::uint32_t* pixels, int width, int height, const CRect* changed,
                       int count) override {
     WebWindow* w = find(id);
