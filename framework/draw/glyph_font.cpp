@@ -65,12 +65,7 @@ int GlyphFont::draw(const Surface& s, int x, int y, const std::string& utf8, COL
 
 const Glyph& GlyphFont::glyph(char32_t c) const {
   if (c < ascii_.size()) return ascii_[c];
-  {
-    std::shared_lock<std::shared_mutex> read(cacheMutex_);
-    auto found = cache_.find(c);
-    if (found != cache_.end()) return *found->second;
-  }
-  std::unique_lock<std::shared_mutex> write(cacheMutex_);
+  std::lock_guard<std::mutex> lock(cacheMutex_);
   auto found = cache_.find(c);
   if (found != cache_.end()) return *found->second;
   auto made = std::make_unique<Glyph>(const_cast<GlyphFont*>(this)->render(c));

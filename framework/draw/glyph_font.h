@@ -5,7 +5,7 @@
 
 #include <array>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,7 +52,10 @@ class GlyphFont : public Font {
   int descent_ = 0;
   int averageCharWidth_ = 0;
   std::array<Glyph, 128> ascii_;  // made up front, read without a lock
-  mutable std::shared_mutex cacheMutex_;
+  // A plain mutex, not a reader-writer lock: the Windows toolchain's shared_mutex (its
+  // threads library's rwlock) lets a reader and a writer in together when threads first use
+  // it at once, as a batch's games do; a lookup under this lock is a few hashed reads.
+  mutable std::mutex cacheMutex_;
   mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> cache_;  // nodes never move
 };
 
