@@ -319,6 +319,12 @@ class WebBackend final : public Backend {
     return static_cast<std::uint64_t>(emscripten_get_now() - m_realOffset);
   }
 
+  // Each wake of the page costs the browser a task of its own, about a millisecond of the main
+  // thread: a fast clock's ticks that fall due within a few milliseconds of each other run
+  // after one wake (two at x16, none below), as a screen at 60 Hz would show them anyway.
+  // Played input in virtual time must meet every tick at its own time, so there it is none.
+  std::uint64_t timerCatchUp() override { return m_virtual ? 0 : 13; }
+
   void waitUntil(std::uint64_t deadline) override {
     if (!m_played.empty()) return;
     if (m_virtual && playStep(deadline)) return;
