@@ -171,7 +171,6 @@ class ScoreDlgTest : public HeadlessFixture {
   fw::FileSystem* m_oldFs = nullptr;
 };
 
-// Twenty entries with counts 100..119.
 TEST_F(ScoreDlgTest, FirstEntryCreatesTheFile) {
   Open(TRUE, 123);
   EXPECT_TRUE(messages.empty());  // no file yet is an empty board, not an error
