@@ -335,7 +335,8 @@ FwDesktop.open = function (options) {
     timerWorker = null;
   }
 
-  // One timer a wait: each is a task of the main thread, and at x16 there are 160 a second.
+  // One timer a wait: each is a task of the main thread, and at x16 the clock waits some 80
+  // times a second (two ticks a wake).
   // The page's own while it is in view, the worker's while it is hidden; a wait that began
   // in view and is still waiting when the page is hidden is given to the worker as well.
   function startTimer(program, ms, seq) {
