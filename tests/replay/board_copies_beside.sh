@@ -46,7 +46,7 @@ start_long() {
   folder=
   local deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
-    folder=$(comm -13 <(echo "$before") <(copies) | head -n 1)
+    folder=$(LC_ALL=C comm -13 <(echo "$before") <(copies) | head -n 1)
     [[ -n $folder && -f $folder/seiseki.sco ]] && return 0
     kill -0 "$started" 2>/dev/null || fail "$* verify ended before its board copy was seen"
     sleep 0.02
