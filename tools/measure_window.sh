@@ -6,8 +6,8 @@
 #   WIDTHxHEIGHT  the X screen (default 1024x768; 1920x2160 gives the 2x scale)
 #   POTERIN ARGS  for the game, say --speed 100
 # The game records into a pipe, whose ticks are counted, so that ticks a second and CPU a
-# tick come with the share of a core (a recording into a pipe is one short write a tick; into
-# a file on ext4 it costs some 10 µs a tick more).
+# tick come with the share of a core (a recording into a pipe is one short write a tick, some
+# 2 µs; into a file on ext4 it costs some 10 µs a tick more).
 # Goals: first frame within 0.3 s, under 1% of one core while a game runs, under 50 MB.
 set -euo pipefail
 
@@ -36,12 +36,24 @@ pixel() {
 
 # ---- first frame: mapped, then painted (the caption in its active navy) ----
 started=$(now_ms)
-# Into a pipe a recording writes each tick as a line of its own, "tick 1".
-mkfifo "$tmp/recording"
-cat <"$tmp/recording" >"$tmp/recorded" &
+# Into a pipe a recording writes each tick as a line of its own, "tick 1". The pipe is a plain
+# one, not a named pipe on disk (whose every write updates the inode's time through the
+# file system's journal), and its reader takes what came every 10 ms instead of waiting in a
+# read (which has each tick's write wake it): the game's CPU is then the game's.
+exec 3> >(perl -MFcntl -MTime::HiRes=sleep -e '
+  fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die "fcntl: $!";
+  open(my $out, ">>", $ARGV[0]) or die "$ARGV[0]: $!";
+  while (1) {
+    my $n = sysread(STDIN, my $buffer, 1 << 20);
+    if (!defined $n) { sleep 0.01; next; }
+    last if $n == 0;
+    syswrite($out, $buffer) == $n or die "$ARGV[0]: $!";
+  }' "$tmp/recorded")
+: >"$tmp/recorded"
 # Games start at noon, one that clears in no fewer than 30,000 ticks unfed: a clear during the
 # watch would open the score board over the game, stop the ticks and hold 終了.
-start_game env POTERIN_CLOCK=12:00:00 "$poterin" --record "$tmp/recording" "${game_args[@]}"
+start_game env POTERIN_CLOCK=12:00:00 "$poterin" --record /dev/fd/3 "${game_args[@]}"
+exec 3>&-
 window=""
 while [[ -z $window ]]; do
   (($(now_ms) - started < 15000)) || fail "no window appeared in 15 s"
