@@ -50,6 +50,14 @@ void CopyRow(std::uint32_t* to, const std::uint32_t* from) {
   std::memcpy(to, from, n * sizeof(std::uint32_t));
 }
 
+// Whether two rows of n pixels are the same; of constant size, a few wide compares.
+template <int n>
+bool SameRow(const std::uint32_t* a, const std::uint32_t* b) {
+  std::uint32_t differ = 0;
+  for (int i = 0; i < n; ++i) differ |= a[i] ^ b[i];
+  return differ == 0;
+}
+
 // Fills [x0, x1] of one logical row, all of it inside the clip.
 void FillSpan(const Surface& s, int y, int x0, int x1, std::uint32_t pixel) {
   FillPixels(At(s, x0, y), x1 - x0 + 1, pixel);
@@ -222,32 +230,37 @@ COLORREF GetPixel(const Surface& s, int x, int y) {
 void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
   if (!areas || r.left >= r.right || r.top >= r.bottom) return;
   std::vector<CRect>& drawn = *areas;
-  const auto covers = [](const CRect& a, const CRect& b) {
-    return a.left <= b.left && a.top <= b.top && b.right <= a.right && b.bottom <= a.bottom;
-  };
-  for (const CRect& d : drawn) {
-    if (covers(d, r)) return;
-  }
-  drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const CRect& d) { return covers(r, d); }), drawn.end());
-  if (drawn.size() < kMaxDrawnAreas) {
-    drawn.push_back(r);
-    return;
-  }
-  const auto joined = [](const CRect& a, const CRect& b) {
-    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
-  };
-  const auto area = [](const CRect& a) { return static_cast<long long>(a.Width()) * a.Height(); };
+  // One pass over the list, which is mostly full (a window DC notes each sprite of a tick):
+  // whether an area covers r, whether r covers any, and which one r would enlarge least.
+  bool coversOne = false;
   std::size_t best = 0;
   long long least = -1;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    const long long growth = area(joined(drawn[i], r)) - area(drawn[i]);
+    const CRect& d = drawn[i];
+    if (d.left <= r.left && d.top <= r.top && r.right <= d.right && r.bottom <= d.bottom) return;
+    coversOne = coversOne || (r.left <= d.left && r.top <= d.top && d.right <= r.right && d.bottom <= r.bottom);
+    const long long joined = static_cast<long long>(std::max(d.right, r.right) - std::min(d.left, r.left)) *
+                             (std::max(d.bottom, r.bottom) - std::min(d.top, r.top));
+    const long long growth = joined - static_cast<long long>(d.Width()) * d.Height();
     if (least < 0 || growth < least) {
       least = growth;
       best = i;
     }
   }
-  drawn[best] = joined(drawn[best], r);
+  if (coversOne) {  // what r covers goes, which leaves room for r
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                               [&](const CRect& d) {
+                                 return r.left <= d.left && r.top <= d.top && d.right <= r.right &&
+                                        d.bottom <= r.bottom;
+                               }),
+                drawn.end());
+  }
+  if (drawn.size() < kMaxDrawnAreas) {
+    drawn.push_back(r);
+    return;
+  }
+  CRect& d = drawn[best];
+  d = CRect(std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right), std::max(d.bottom, r.bottom));
 }
 
 void FillRect(const Surface& s, const CRect& r, COLORREF color) {
@@ -284,9 +297,14 @@ BlitPart ClipBlit(const Surface& dst, int x, int y, int w, int h, const Surface&
 bool BlitChanges(const Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy) {
   const BlitPart p = ClipBlit(dst, x, y, w, h, src, sx, sy);
   if (p.empty()) return false;
-  const std::size_t rowBytes = static_cast<std::size_t>(p.right - p.left) * sizeof(std::uint32_t);
+  const long long cols = p.right - p.left;
+  const std::size_t rowBytes = static_cast<std::size_t>(cols) * sizeof(std::uint32_t);
   for (long long j = p.top; j < p.bottom; ++j) {
-    if (std::memcmp(At(dst, x + p.left, y + j), At(src, sx + p.left, sy + j), rowBytes) != 0) return true;
+    const std::uint32_t* a = At(dst, x + p.left, y + j);
+    const std::uint32_t* b = At(src, sx + p.left, sy + j);
+    // A window DC asks this of every sprite it draws: rows of constant size compare in place.
+    const bool same = cols == 16 ? SameRow<16>(a, b) : cols == 4 ? SameRow<4>(a, b) : std::memcmp(a, b, rowBytes) == 0;
+    if (!same) return true;
   }
   return false;
 }

@@ -423,6 +423,73 @@ TEST(Raster, BlitCopiesOnlyWhereBothSourceAndDestinationAreInside) {
   }
 }
 
+// A sprite blitted where it already stands changes nothing; one pixel of it otherwise, in any
+// row or column of the part both clips let through, is a change. Rows of 16 and 4 pixels
+// (the game's sprites) are compared apart from other widths.
+TEST(Raster, BlitChangesSeesOnePixelAnywhereInThePartThatWouldBeCopied) {
+  struct Case {
+    int size;
+    int x, y;  // where the sprite goes, logical
+    const char* label;
+  } cases[] = {
+      {16, 2, 3, "16 wide"},        {4, 5, 1, "4 wide"},          {7, 0, 0, "7 wide"},
+      {16, -5, -6, "16 wide, off the top left"}, {4, 17, 18, "4 wide, off the bottom right"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fw::PixelImage sprite = Numbered(c.size, c.size);
+    const fw::Surface src = fw::WholeImage(sprite);
+    Canvas canvas(24, 24, 1, 1, CRect(1, 1, 21, 21));  // logical clip 0..19
+    EXPECT_TRUE(fw::BlitChanges(canvas.surface, c.x, c.y, c.size, c.size, src, 0, 0));
+    fw::Blit(canvas.surface, c.x, c.y, c.size, c.size, src, 0, 0);
+    EXPECT_FALSE(fw::BlitChanges(canvas.surface, c.x, c.y, c.size, c.size, src, 0, 0));
+    for (int v = 0; v < c.size; ++v) {
+      for (int u = 0; u < c.size; ++u) {
+        const int x = c.x + u;
+        const int y = c.y + v;
+        if (x < -1 || x > 22 || y < -1 || y > 22) continue;  // outside the buffer as well
+        const bool inside = x >= 0 && x < 20 && y >= 0 && y < 20;
+        std::uint32_t& pixel = canvas.pixels[static_cast<std::size_t>(y + 1) * 24 + (x + 1)];
+        const std::uint32_t was = pixel;
+        pixel ^= 1;
+        EXPECT_EQ(fw::BlitChanges(canvas.surface, c.x, c.y, c.size, c.size, src, 0, 0), inside) << u << "," << v;
+        pixel = was;
+      }
+    }
+  }
+}
+
+// What a window DC notes for a present: a short list that covers all that was drawn, each
+// patch as it was while the list has room.
+TEST(Raster, NoteDrawnKeepsAShortListCoveringEveryPatch) {
+  const auto noted = [](const std::vector<CRect>& patches) {
+    std::vector<CRect> areas;
+    for (const CRect& r : patches) fw::NoteDrawn(&areas, r);
+    return areas;
+  };
+  // Patches as they came, but one inside another or empty.
+  EXPECT_EQ(noted({CRect(0, 0, 4, 4), CRect(10, 0, 14, 4), CRect(1, 1, 3, 3), CRect(5, 5, 5, 9)}),
+            (std::vector<CRect>{CRect(0, 0, 4, 4), CRect(10, 0, 14, 4)}));
+  // One over earlier ones takes their place.
+  EXPECT_EQ(noted({CRect(0, 0, 4, 4), CRect(10, 0, 14, 4), CRect(2, 2, 3, 3), CRect(0, 0, 5, 5)}),
+            (std::vector<CRect>{CRect(10, 0, 14, 4), CRect(0, 0, 5, 5)}));
+  // Past the room, a patch joins the area it enlarges least: a sprite one pixel on from where
+  // it was joins that one, not its neighbour.
+  std::vector<CRect> patches;
+  for (std::size_t i = 0; i < fw::kMaxDrawnAreas; ++i) {
+    patches.push_back(CRect(static_cast<int>(i) * 20, 0, static_cast<int>(i) * 20 + 16, 16));
+  }
+  std::vector<CRect> expected = patches;
+  patches.push_back(CRect(41, 1, 57, 17));
+  expected[2] = CRect(40, 0, 57, 17);
+  EXPECT_EQ(noted(patches), expected);
+  // And one that covers several when the list is full leaves room for itself.
+  patches.back() = CRect(0, 0, 36, 16);
+  expected = std::vector<CRect>(patches.begin() + 2, patches.end() - 1);
+  expected.push_back(CRect(0, 0, 36, 16));
+  EXPECT_EQ(noted(patches), expected);
+}
+
 TEST(Raster, BlitWithinOneBufferCopiesOverlappingRectanglesIntact) {
   // A 4 x 4 block moved onto itself in each direction, once through one view and once from a
   // second view of the same buffer whose origin lies elsewhere.
