@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -232,21 +233,23 @@ void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
   std::vector<CRect>& drawn = *areas;
   // One pass over the list, which is mostly full (a window DC notes each sprite of a tick):
   // whether an area covers r, whether r covers any, and which one r would enlarge least.
+  // Without a branch on the areas, which come in no order a branch could guess.
+  bool covered = false;
   bool coversOne = false;
   std::size_t best = 0;
-  long long least = -1;
+  long long least = LLONG_MAX;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const CRect& d = drawn[i];
-    if (d.left <= r.left && d.top <= r.top && r.right <= d.right && r.bottom <= d.bottom) return;
-    coversOne = coversOne || (r.left <= d.left && r.top <= d.top && d.right <= r.right && d.bottom <= r.bottom);
+    covered |= (d.left <= r.left) & (d.top <= r.top) & (r.right <= d.right) & (r.bottom <= d.bottom);
+    coversOne |= (r.left <= d.left) & (r.top <= d.top) & (d.right <= r.right) & (d.bottom <= r.bottom);
     const long long joined = static_cast<long long>(std::max(d.right, r.right) - std::min(d.left, r.left)) *
                              (std::max(d.bottom, r.bottom) - std::min(d.top, r.top));
-    const long long growth = joined - static_cast<long long>(d.Width()) * d.Height();
-    if (least < 0 || growth < least) {
-      least = growth;
-      best = i;
-    }
+    const long long growth = joined - static_cast<long long>(d.right - d.left) * (d.bottom - d.top);
+    const bool better = growth < least;
+    least = better ? growth : least;
+    best = better ? i : best;
   }
+  if (covered) return;
   if (coversOne) {  // what r covers goes, which leaves room for r
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
                                [&](const CRect& d) {
