@@ -14,4 +14,11 @@ bool LeftButtonHeld() { return true; }
 // SDL's own, where the window system has it.
 void MarkOwned(SDL_Window* window, SDL_Window* owner, OwnedRole) { SDL_SetWindowModalFor(window, owner); }
 
+// No shared images: SDL's window surface serves.
+struct SharedImage {};
+SharedImage* OpenSharedImage(SDL_Window*, int, int) { return nullptr; }
+std::uint32_t* SharedImagePixels(SharedImage*, int*) { return nullptr; }
+void ShowSharedImage(SharedImage*, const SDL_Rect*, int) {}
+void CloseSharedImage(SharedImage*) {}
+
 }  // namespace fw

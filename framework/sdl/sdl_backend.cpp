@@ -30,8 +30,17 @@ namespace {
 
 struct SdlWindow {
   SDL_Window* window = nullptr;
-  SDL_Surface* scaled = nullptr;  // the last framebuffer presented, already scaled
-  std::vector<std::uint32_t> last;  // the same, logical, to find what the next one changes
+  // Where the last framebuffer presented is kept, already scaled, for the screen to show: the
+  // window system's shared image where it has one; else SDL's surface of the window itself
+  // when that takes the framework's pixels as they are; else a surface of ours, converted
+  // into SDL's at each present. shown is the surface of the last two kinds (nullptr: none
+  // holds the last present, as before the first one).
+  SharedImage* image = nullptr;
+  bool imageTried = false;  // at this size
+  bool imageHeld = false;   // the image holds the last present
+  SDL_Surface* shown = nullptr;
+  SDL_Surface* scaled = nullptr;  // ours, when SDL's surface is of another format
+  std::vector<std::uint32_t> last;  // the same, logical, where the scaled copy cannot say
   std::vector<SDL_Rect> rects;      // what the present being made sends (kept for its room)
   int width = 0;                  // logical size of the framebuffer
   int height = 0;
@@ -220,54 +229,72 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* point, void* data) {
   return LeftButtonHeld() ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
-// Puts the scaled framebuffer on the screen again; nothing to do before the first present.
-void Show(SdlWindow& w) {
-  if (!w.scaled) return;
-  SDL_Surface* target = SDL_GetWindowSurface(w.window);
-  if (!target) return;
-  SDL_BlitSurface(w.scaled, nullptr, target, nullptr);
+// Pixels to write, stride of them a row.
+struct PixelStore {
+  std::uint32_t* pixels = nullptr;
+  std::size_t stride = 0;
+};
+
+PixelStore StoreOf(SDL_Surface* surface) {
+  return PixelStore{static_cast<std::uint32_t*>(surface->pixels), static_cast<std::size_t>(surface->pitch) / 4};
+}
+
+// Puts the last framebuffer presented on the screen again; false when there is none to put
+// (before the first present, or once SDL has made the window a new surface): the framework
+// must present the window whole.
+bool Show(SdlWindow& w) {
+  if (w.imageHeld) {
+    const SDL_Rect whole{0, 0, w.width * w.scale, w.height * w.scale};
+    ShowSharedImage(w.image, &whole, 1);
+    return true;
+  }
+  SDL_Surface* target = w.shown ? SDL_GetWindowSurface(w.window) : nullptr;
+  if (!target || (w.shown != w.scaled && w.shown != target)) return false;
+  if (w.shown == w.scaled) SDL_BlitSurface(w.scaled, nullptr, target, nullptr);
   SDL_UpdateWindowSurface(w.window);
+  return true;
 }
 
 // Only the given rectangles (already scaled) go to the screen.
 void ShowRects(SdlWindow& w, std::vector<SDL_Rect>& rects) {
+  if (w.imageHeld) {
+    ShowSharedImage(w.image, rects.data(), static_cast<int>(rects.size()));
+    return;
+  }
   SDL_Surface* target = SDL_GetWindowSurface(w.window);
   if (!target) return;
-  for (SDL_Rect& r : rects) {
-    SDL_Rect to = r;
-    SDL_BlitSurface(w.scaled, &r, target, &to);
+  if (w.shown == w.scaled) {
+    for (SDL_Rect& r : rects) {
+      SDL_Rect to = r;
+      SDL_BlitSurface(w.scaled, &r, target, &to);
+    }
   }
   SDL_UpdateWindowSurfaceRects(w.window, rects.data(), static_cast<int>(rects.size()));
 }
 
 // Each logical pixel of columns x0..x1-1 of rows y0..y1-1 becomes a scale x scale block.
-void ScaleInto(SDL_Surface* dst, const std::uint32_t* pixels, int width, int x0, int y0, int x1, int y1,
-               int scale) {
-  SDL_LockSurface(dst);
+void ScaleInto(PixelStore dst, const std::uint32_t* pixels, int width, int x0, int y0, int x1, int y1, int scale) {
   for (int y = y0; y < y1; ++y) {
     const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * width;
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(dst->pixels) +
-                                                 static_cast<std::size_t>(y) * scale * dst->pitch);
+    std::uint32_t* row = dst.pixels + static_cast<std::size_t>(y) * scale * dst.stride;
     if (scale == 1) {
       for (int x = x0; x < x1; ++x) row[x] = src[x] & 0x00FFFFFF;
     } else {
       for (int x = x0; x < x1; ++x) std::fill_n(row + x * scale, scale, src[x] & 0x00FFFFFF);
     }
     for (int k = 1; k < scale; ++k) {
-      SDL_memcpy(static_cast<Uint8*>(dst->pixels) + (static_cast<std::size_t>(y) * scale + k) * dst->pitch +
-                     static_cast<std::size_t>(x0) * scale * 4,
-                 row + x0 * scale, static_cast<std::size_t>(x1 - x0) * scale * 4);
+      std::copy(row + x0 * scale, row + x1 * scale, row + k * dst.stride + x0 * scale);
     }
   }
-  SDL_UnlockSurface(dst);
 }
 
 // What changed from the last frame within area, as one rectangle per band of rows that
 // changed (logical pixels), added to rects. A tick changes a few small patches of the window;
 // sending only those keeps a running game's cost to the X server and to us small, at any scale.
+// last: the pixels presented before, lastStride of them a row.
 constexpr int kBandRows = 8;
-void ChangedBands(const std::vector<std::uint32_t>& last, const std::uint32_t* pixels, int width, SDL_Rect area,
-                  std::vector<SDL_Rect>* rects) {
+void ChangedBands(const std::uint32_t* last, std::size_t lastStride, const std::uint32_t* pixels, int width,
+                  SDL_Rect area, std::vector<SDL_Rect>* rects) {
   const int x0 = area.x;
   const int x1 = area.x + area.w;
   for (int y0 = area.y; y0 < area.y + area.h; y0 += kBandRows) {
@@ -276,7 +303,7 @@ void ChangedBands(const std::vector<std::uint32_t>& last, const std::uint32_t* p
     int right = x0 - 1;
     for (int y = y0; y < y1; ++y) {
       const std::uint32_t* now = pixels + static_cast<std::size_t>(y) * width;
-      const std::uint32_t* was = last.data() + static_cast<std::size_t>(y) * width;
+      const std::uint32_t* was = last + static_cast<std::size_t>(y) * lastStride;
       if (std::equal(now + x0, now + x1, was + x0)) continue;
       int a = x0;
       while (now[a] == was[a]) ++a;
@@ -439,25 +466,60 @@ class SdlBackend final : public Backend {
                       int count) override {
     SdlWindow* w = Find(id);
     if (!w || !pixels || width <= 0 || height <= 0) return;
-    if (width != w->width || height != w->height || !w->scaled) {
-      if (width != w->width || height != w->height) {
-        SDL_SetWindowSize(w->window, width * s_.scale, height * s_.scale);
-        w->width = width;
-        w->height = height;
-      }
-      SDL_FreeSurface(w->scaled);
-      w->scaled = SDL_CreateRGBSurfaceWithFormat(0, width * s_.scale, height * s_.scale, 32,
-                                                 SDL_PIXELFORMAT_RGB888);
-      w->last.clear();
-      if (!w->scaled) return;
+    const int scale = s_.scale;
+    if (width != w->width || height != w->height) {
+      SDL_SetWindowSize(w->window, width * scale, height * scale);
+      w->width = width;
+      w->height = height;
+      ForgetShown(*w);
     }
-    const std::size_t size = static_cast<std::size_t>(width) * height;
-    if (w->last.size() != size) {
-      ScaleInto(w->scaled, pixels, width, 0, 0, width, height, s_.scale);
-      w->last.assign(pixels, pixels + size);
+    if (!w->imageTried) {
+      w->imageTried = true;
+      w->image = OpenSharedImage(w->window, width * scale, height * scale);
+    }
+    // Where the last present is kept; a fresh store holds none of it.
+    PixelStore store;
+    bool fresh = false;
+    if (w->image) {
+      int stride = 0;
+      store.pixels = SharedImagePixels(w->image, &stride);
+      store.stride = static_cast<std::size_t>(stride);
+      fresh = !w->imageHeld;
+      w->imageHeld = true;
+    } else {
+      SDL_Surface* target = SDL_GetWindowSurface(w->window);
+      if (!target) return;
+      // SDL's own surface when it takes the framework's pixels as they are and is the one
+      // written last (SDL makes a new one when the window's size changes).
+      const bool direct = target->format->format == SDL_PIXELFORMAT_RGB888 && target->w == width * scale &&
+                          target->h == height * scale;
+      fresh = !w->shown || w->shown != (direct ? target : w->scaled);
+      if (fresh) {
+        SDL_FreeSurface(w->scaled);
+        w->scaled = nullptr;
+        if (!direct) {
+          w->scaled = SDL_CreateRGBSurfaceWithFormat(0, width * scale, height * scale, 32, SDL_PIXELFORMAT_RGB888);
+          if (!w->scaled) return;
+        }
+        w->shown = direct ? target : w->scaled;
+      }
+      store = StoreOf(w->shown);
+    }
+    // A present compares with what the screen was last given: at 1x the store itself, which
+    // then needs no logical copy beside it; at a larger scale the logical copy.
+    const bool storeIsLast = scale == 1 && (w->image || w->shown != w->scaled);
+    if (fresh) {
+      ScaleInto(store, pixels, width, 0, 0, width, height, scale);
+      if (storeIsLast) {
+        std::vector<std::uint32_t>().swap(w->last);
+      } else {
+        w->last.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+      }
       Show(*w);
       return;
     }
+    const std::uint32_t* last = storeIsLast ? store.pixels : w->last.data();
+    const std::size_t lastStride = storeIsLast ? store.stride : static_cast<std::size_t>(width);
     std::vector<SDL_Rect>& rects = w->rects;
     rects.clear();
     for (int i = 0; i < count; ++i) {
@@ -465,16 +527,20 @@ class SdlBackend final : public Backend {
       const int top = std::max(0, changed[i].top);
       const int right = std::min(width, changed[i].right);
       const int bottom = std::min(height, changed[i].bottom);
-      if (left < right && top < bottom) ChangedBands(w->last, pixels, width, SDL_Rect{left, top, right - left, bottom - top}, &rects);
+      if (left < right && top < bottom) {
+        ChangedBands(last, lastStride, pixels, width, SDL_Rect{left, top, right - left, bottom - top}, &rects);
+      }
     }
     if (rects.empty()) return;
     for (SDL_Rect& r : rects) {
-      ScaleInto(w->scaled, pixels, width, r.x, r.y, r.x + r.w, r.y + r.h, s_.scale);
-      for (int y = r.y; y < r.y + r.h; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width + r.x;
-        std::copy(pixels + at, pixels + at + r.w, w->last.begin() + static_cast<std::ptrdiff_t>(at));
+      ScaleInto(store, pixels, width, r.x, r.y, r.x + r.w, r.y + r.h, scale);
+      if (!storeIsLast) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          const std::size_t at = static_cast<std::size_t>(y) * width + r.x;
+          std::copy(pixels + at, pixels + at + r.w, w->last.begin() + static_cast<std::ptrdiff_t>(at));
+        }
       }
-      r = SDL_Rect{r.x * s_.scale, r.y * s_.scale, r.w * s_.scale, r.h * s_.scale};
+      r = SDL_Rect{r.x * scale, r.y * scale, r.w * scale, r.h * scale};
     }
     ShowRects(*w, rects);
   }
@@ -576,7 +642,17 @@ class SdlBackend final : public Backend {
     return it == s_.bySdlId.end() ? 0 : it->second;
   }
 
+  // No store holds the last present any more: the next one puts the whole window.
+  static void ForgetShown(SdlWindow& w) {
+    CloseSharedImage(w.image);
+    w.image = nullptr;
+    w.imageTried = false;
+    w.imageHeld = false;
+    w.shown = nullptr;
+  }
+
   static void Release(SdlWindow& w) {
+    ForgetShown(w);
     SDL_FreeSurface(w.scaled);
     w.scaled = nullptr;
     SDL_DestroyWindow(w.window);
@@ -609,7 +685,13 @@ class SdlBackend final : public Backend {
           out->type = Event::Type::Close;
           return true;
         }
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(*Find(out->window));
+        // SDL makes a window whose size changed a new surface, whose pixels are not ours.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Find(out->window)->shown = nullptr;
+        if ((e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+            !Show(*Find(out->window))) {
+          out->type = Event::Type::Expose;
+          return true;
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s_.focusJustGained = out->window;
         return false;
       case SDL_RENDER_TARGETS_RESET:

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace fw {
 
 // backend.h has it; declared alone here for the files that also include a system's headers
@@ -27,6 +29,20 @@ WindowSystemWait WaitForWindowSystem(long long timeoutUs);
 bool LeftButtonHeld();
 // Forgets the window system before SDL closes it.
 void LeaveWindowSystem();
+
+// A window's pixels in memory the window system reads them from itself (X11's shared
+// memory), where it has such: a present hands it rectangles to show and goes on, where SDL's
+// window surface waits for the server to have read them (a round trip a present).
+struct SharedImage;
+// width x height pixels for window; nullptr where the window system cannot (nor on another
+// server, another pixel format, or without the extension): SDL's surface serves instead.
+SharedImage* OpenSharedImage(SDL_Window* window, int width, int height);
+// Its pixels, 0x00RRGGBB, *stride of them a row, to write into: the server has read all that
+// the last show asked of them (the rare time it has not, this waits for it).
+std::uint32_t* SharedImagePixels(SharedImage* image, int* stride);
+// Has the server show those rectangles of the pixels.
+void ShowSharedImage(SharedImage* image, const SDL_Rect* rects, int count);
+void CloseSharedImage(SharedImage* image);
 // Tells the window system that window belongs to owner in this role (Backend::setOwner).
 // Called before every show of a hidden window, since a window manager forgets the state of a
 // window that is withdrawn.

@@ -88,4 +88,11 @@ WindowSystemWait WaitForWindowSystem(long long timeoutUs) {
   return woke == WAIT_TIMEOUT ? WindowSystemWait::TimedOut : WindowSystemWait::Input;
 }
 
+// No shared images: SDL's window surface serves.
+struct SharedImage {};
+SharedImage* OpenSharedImage(SDL_Window*, int, int) { return nullptr; }
+std::uint32_t* SharedImagePixels(SharedImage*, int*) { return nullptr; }
+void ShowSharedImage(SharedImage*, const SDL_Rect*, int) {}
+void CloseSharedImage(SharedImage*) {}
+
 }  // namespace fw

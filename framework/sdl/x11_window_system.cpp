@@ -13,7 +13,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <time.h>
 
 #include <SDL_syswm.h>
@@ -34,6 +38,13 @@ std::array<XID, 64> ours{};
 std::size_t next = 0;
 
 bool OurWindow(XID id) { return id != 0 && std::find(ours.begin(), ours.end(), id) != ours.end(); }
+
+// Set while a shared image is being attached: any error then is its refusal.
+bool attachRefused = false;
+int OnAttachError(Display*, XErrorEvent*) {
+  attachRefused = true;
+  return 0;
+}
 
 int OnError(Display* from, XErrorEvent* e) {
   if (e->error_code == BadWindow && OurWindow(e->resourceid)) return 0;
@@ -128,6 +139,124 @@ WindowSystemWait WaitForWindowSystem(long long timeoutUs) {
   timespec timeout{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000 * 1000)};
   const int ready = ppoll(&fd, 1, timeoutUs < 0 ? nullptr : &timeout, nullptr);
   return ready == 0 ? WindowSystemWait::TimedOut : WindowSystemWait::Input;
+}
+
+// ---- shared images -----------------------------------------------------------------------
+
+struct SharedImage {
+  ::Window window = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  // The request that showed it last, whose end the server reports with an event: until then
+  // the server may still be reading the pixels.
+  unsigned long shownBy = 0;
+  bool showing = false;
+};
+
+namespace {
+
+void FreeImage(SharedImage* s) {
+  if (s->image) {
+    s->image->data = nullptr;  // the segment's, not Xlib's to free
+    XDestroyImage(s->image);
+  }
+  if (s->segment.shmaddr && s->segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s->segment.shmaddr);
+  delete s;
+}
+
+}  // namespace
+
+SharedImage* OpenSharedImage(SDL_Window* window, int width, int height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!display || !window || width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display != display || !XShmQueryExtension(display)) {
+    return nullptr;
+  }
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) || !attributes.visual ||
+      attributes.visual->red_mask != 0xFF0000 || attributes.visual->green_mask != 0xFF00 ||
+      attributes.visual->blue_mask != 0xFF) {
+    return nullptr;
+  }
+  auto* s = new SharedImage;
+  s->window = info.info.x11.window;
+  s->image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                             &s->segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  // The framework's pixels as they are: 32 bits, the low byte blue, in this machine's order.
+  const int one = 1;
+  const int order = *reinterpret_cast<const char*>(&one) ? LSBFirst : MSBFirst;
+  if (!s->image || s->image->bits_per_pixel != 32 || s->image->byte_order != order ||
+      s->image->bytes_per_line % 4 != 0) {
+    FreeImage(s);
+    return nullptr;
+  }
+  s->segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(s->image->bytes_per_line) * height, IPC_CREAT | 0600);
+  if (s->segment.shmid < 0) {
+    FreeImage(s);
+    return nullptr;
+  }
+  s->segment.shmaddr = static_cast<char*>(shmat(s->segment.shmid, nullptr, 0));
+  s->segment.readOnly = True;
+  bool attached = false;
+  if (s->segment.shmaddr != reinterpret_cast<char*>(-1)) {
+    // A server on another machine, or one that may not see our memory, refuses the segment.
+    attachRefused = false;
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(OnAttachError);
+    XShmAttach(display, &s->segment);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    attached = !attachRefused;
+  }
+  // Gone once both sides let go of it, whatever becomes of either.
+  shmctl(s->segment.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    FreeImage(s);
+    return nullptr;
+  }
+  s->image->data = s->segment.shmaddr;
+  XGCValues values;
+  values.graphics_exposures = False;
+  s->gc = XCreateGC(display, s->window, GCGraphicsExposures, &values);
+  return s;
+}
+
+std::uint32_t* SharedImagePixels(SharedImage* s, int* stride) {
+  if (s->showing && display) {
+    // Most often the event came long ago (a present a display frame before); Xlib counts it
+    // read when it reads any event that came after it.
+    const auto done = [&] { return static_cast<long>(LastKnownRequestProcessed(display) - s->shownBy) >= 0; };
+    if (!done()) XEventsQueued(display, QueuedAfterReading);
+    if (!done()) XSync(display, False);
+    s->showing = false;
+  }
+  *stride = s->image->bytes_per_line / 4;
+  return reinterpret_cast<std::uint32_t*>(s->segment.shmaddr);
+}
+
+void ShowSharedImage(SharedImage* s, const SDL_Rect* rects, int count) {
+  if (!display || count <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = rects[i];
+    // Only the last asks for the event: the server does the requests in order.
+    XShmPutImage(display, s->window, s->gc, s->image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                 static_cast<unsigned>(r.h), i == count - 1 ? True : False);
+  }
+  s->shownBy = NextRequest(display) - 1;
+  s->showing = true;
+  XFlush(display);
+}
+
+void CloseSharedImage(SharedImage* s) {
+  if (!s) return;
+  if (display) {
+    XFreeGC(display, s->gc);
+    XShmDetach(display, &s->segment);
+    XSync(display, False);
+  }
+  FreeImage(s);
 }
 
 }  // namespace fw

@@ -1,9 +1,9 @@
 # shellcheck shell=bash disable=SC2034  # what it sets is for the script that sources it
 # Sourced by the real-window scripts that play a recorded game and check it with the lab
-# (replay_smoke.sh, stalled_click.sh), with their arguments, after they set $me: takes
-# PATH/TO/poterin PATH/TO/poterin-lab (sets poterin and lab), sources x_session.sh, and gives
-# the game started in a folder with its clock held, its main dialog found and the ticks of a
-# recording counted.
+# (replay_smoke.sh, stalled_click.sh, presents_smoke.sh), with their arguments, after they
+# set $me: takes PATH/TO/poterin PATH/TO/poterin-lab (sets poterin and lab), sources
+# x_session.sh, and gives the game started in a folder with its clock held, its main dialog
+# found and the ticks of a recording counted.
 
 if [[ $# -ne 2 || ! -x $1 || ! -x $2 ]]; then
   echo "usage: $0 PATH/TO/poterin PATH/TO/poterin-lab" >&2
