@@ -158,22 +158,67 @@ char* Put(char* p, const char (&text)[n]) {
 
 char* PutInt(char* p, long v) { return std::to_chars(p, p + 24, v).ptr; }
 
-}  // namespace
+std::uint64_t Bits(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
 
-static_assert(TraceLines::kDoubles == kCreatures * (3 + kGenes) + 2 * kFoodSlots, "a text for every double of a line");
+// Copies n bytes of a kept text, and up to 15 bytes more from behind it, which the line's room
+// takes and the next piece of the line writes over: sixteen bytes at a time, inline. The copies
+// are most of a line, and a call of memcpy for each was a third of the trace's time under node.
+char* CopyKept(char* p, const char* text, size_t n) {
+  for (size_t i = 0; i < n; i += 16) std::memcpy(p + i, text + i, 16);
+  return p + n;
+}
+
+}  // namespace
 
 char* TraceLines::putDouble(char* p, int slot, double v) {
   // The text of each double is kept with its bits: from one tick to the next most of them (the
   // genes, the food) stay as they were, and their digits cost more than the rest of the line.
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
+  const std::uint64_t bits = Bits(v);
   Text& t = m_texts[slot];
   if (t.length == 0 || t.bits != bits) {
     t.bits = bits;
     t.length = static_cast<unsigned char>(WriteDouble(t.chars, v) - t.chars);
   }
-  std::memcpy(p, t.chars, t.length);
-  return p + t.length;
+  return CopyKept(p, t.chars, t.length);
+}
+
+char* TraceLines::putGenes(char* p, int creature, const double* genes, int slot) {
+  Genes& kept = m_genes[creature];
+  bool same = kept.length != 0;
+  for (int g = 0; g < kGenes && same; ++g) same = kept.bits[g] == Bits(genes[g]);
+  if (same) return CopyKept(p, kept.chars, kept.length);
+  char* const start = p;
+  *p++ = '[';
+  for (int g = 0; g < kGenes; ++g) {
+    if (g) *p++ = ',';
+    kept.bits[g] = Bits(genes[g]);
+    p = putDouble(p, slot + g, genes[g]);
+  }
+  *p++ = ']';
+  kept.length = static_cast<unsigned short>(p - start);
+  std::memcpy(kept.chars, start, kept.length);
+  return p;
+}
+
+char* TraceLines::putFood(char* p, int food, double x, double y, int kind, int slot) {
+  Food& kept = m_food[food];
+  if (kept.length != 0 && kept.x == Bits(x) && kept.y == Bits(y) && kept.kind == kind)
+    return CopyKept(p, kept.chars, kept.length);
+  char* const start = p;
+  p = putDouble(Put(p, "{\"x\":"), slot, x);
+  p = putDouble(Put(p, ",\"y\":"), slot + 1, y);
+  p = PutInt(Put(p, ",\"kind\":"), kind);
+  *p++ = '}';
+  kept.x = Bits(x);
+  kept.y = Bits(y);
+  kept.kind = kind;
+  kept.length = static_cast<unsigned char>(p - start);
+  std::memcpy(kept.chars, start, kept.length);
+  return p;
 }
 
 char* TraceLines::write(char* p, long tick, const CGameDlg& d) {
@@ -195,20 +240,15 @@ char* TraceLines::write(char* p, long tick, const CGameDlg& d) {
     p = PutInt(Put(p, ",\"fed\":"), d.m_fed[i]);
     p = putDouble(Put(p, ",\"frailty\":"), slot++, d.m_frailty[i]);
     p = PutInt(Put(p, ",\"cooldown\":"), d.m_cooldown[i]);
-    p = Put(p, ",\"genes\":[");
-    for (int g = 0; g < kGenes; ++g) {
-      if (g) *p++ = ',';
-      p = putDouble(p, slot++, d.m_genes[i][g]);
-    }
-    p = Put(p, "]}");
+    p = putGenes(Put(p, ",\"genes\":"), i, d.m_genes[i], slot);
+    slot += kGenes;
+    *p++ = '}';
   }
   p = Put(p, "],\"food\":[");
   for (int s = 0; s < kFoodSlots; ++s) {
     if (s) *p++ = ',';
-    p = putDouble(Put(p, "{\"x\":"), slot++, d.m_foodX[s]);
-    p = putDouble(Put(p, ",\"y\":"), slot++, d.m_foodY[s]);
-    p = PutInt(Put(p, ",\"kind\":"), d.m_foodKind[s]);
-    *p++ = '}';
+    p = putFood(p, s, d.m_foodX[s], d.m_foodY[s], d.m_foodKind[s], slot);
+    slot += 2;
   }
   return Put(p, "]}\n");
 }

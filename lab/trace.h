@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lab/output.h"
+#include "sim/params.h"
 
 class CGameDlg;
 
@@ -20,25 +21,46 @@ constexpr int kDoubleChars = 32;
 void AppendTraceLine(std::string& out, long tick, const CGameDlg& dlg);
 
 // The lines of one trace, tick after tick: the text of a double that is the same as in the
-// line before is not worked out again.
+// line before is not worked out again, and neither is a creature's genes or a food slot that
+// is all as it was (most of them, most ticks).
 class TraceLines {
  public:
-  // No line is longer (ten creatures of 27 doubles and 6 ints, 20 food slots, the names).
+  // No line is longer (ten creatures of 27 doubles and 6 ints, 20 food slots, the names; about
+  // 10,000 characters at most), with room for copies that run up to 15 bytes past their end.
   static constexpr size_t kMaxLine = 16384;
   // x, y, frailty and 24 genes of ten creatures, x and y of 20 food slots.
-  static constexpr int kDoubles = 310;
+  static constexpr int kDoubles = kCreatures * (3 + kGenes) + 2 * kFoodSlots;
   // Writes the line at p, which has room for kMaxLine characters; returns its end.
   char* write(char* p, long tick, const CGameDlg& dlg);
   void append(std::string& out, long tick, const CGameDlg& dlg);
 
  private:
   char* putDouble(char* p, int slot, double v);
+  char* putGenes(char* p, int creature, const double* genes, int slot);
+  char* putFood(char* p, int food, double x, double y, int kind, int slot);
   struct Text {
     std::uint64_t bits = 0;
     unsigned char length = 0;  // 0: nothing kept yet
     char chars[kDoubleChars];
   };
+  // "[g0,...,g23]": at most 24 doubles of 24 characters and their commas, 601 characters.
+  struct Genes {
+    std::uint64_t bits[kGenes] = {};
+    unsigned short length = 0;  // 0: nothing kept yet
+    char chars[640];
+  };
+  // {"x":X,"y":Y,"kind":K}: at most 79 characters.
+  struct Food {
+    std::uint64_t x = 0, y = 0;
+    int kind = 0;
+    unsigned char length = 0;
+    char chars[96];
+  };
+  // Kept texts are copied sixteen bytes at a time, the last sixteen whole.
+  static_assert(kDoubleChars % 16 == 0 && sizeof(Genes::chars) >= 608 && sizeof(Food::chars) >= 80);
   Text m_texts[kDoubles];
+  Genes m_genes[kCreatures];
+  Food m_food[kFoodSlots];
 };
 
 // The shortest decimal form of v that reads back to v ("284", "0.71", "1e-05").

@@ -97,7 +97,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Tick t's world: a few doubles move every tick, some now and then, one flips between 0 and
-// -0 (equal as doubles, not as text), and a gene takes a long exponent form.
+// -0 (equal as doubles, not as text), and a gene takes a long exponent form. A creature's
+// genes stay for hundreds of ticks and then one of them changes, the last; a food slot
+// changes its kind where it lies, and another its place.
 void Step(CGameDlg& d, int t) {
   d.m_count = t;
   for (int i = 0; i < kCreatures; ++i) {
@@ -107,6 +109,8 @@ void Step(CGameDlg& d, int t) {
   }
   d.m_genes[2][5] = t % 2 == 0 ? 0.0 : -0.0;
   d.m_genes[7][0] = t % 3 == 0 ? 1.5e-300 : 0.125;
+  d.m_genes[4][kGenes - 1] = t < 250 ? 0.25 : 0.0625;
+  d.m_foodKind[3] = t / 40 % 2;
   if (t % 11 == 0) d.m_foodX[t % kFoodSlots] = t * 0.5;
 }
 
@@ -135,6 +139,8 @@ TEST(LabTrace, KeptTextsGiveTheSameLinesAsFreshOnes) {
   }
   EXPECT_NE(fresh.find("-0,"), std::string::npos);
   EXPECT_NE(fresh.find("1.5e-300"), std::string::npos);
+  EXPECT_NE(fresh.find(",0.0625]}"), std::string::npos);
+  EXPECT_NE(fresh.find("{\"x\":1000,\"y\":1000,\"kind\":1}"), std::string::npos);
   ASSERT_TRUE(file.commit(&error)) << error;
   EXPECT_GT(fresh.size(), 2u << 20);
   EXPECT_TRUE(ReadFile(path) == fresh);
