@@ -35,8 +35,11 @@ size_t CommentStart(const std::string& line) {
   return std::string::npos;
 }
 
-// Splits on blanks; text after '#' is a comment.
-std::vector<std::string> Words(const std::string& line, std::string* rest) {
+// Splits on blanks; text after '#' is a comment. Words and ParseLine stay calls of their own
+// (ScriptReader::next): under node a function that has run long enough is compiled again whole
+// by V8's optimizing compiler, and with every command's parse inlined, the reader of the lines
+// cost a short lab run more there than all its lines took to read.
+[[gnu::noinline]] std::vector<std::string> Words(const std::string& line, std::string* rest) {
   std::string body = line.substr(0, CommentStart(line));
   std::vector<std::string> words;
   for (size_t p = body.find_first_not_of(kBlanks); p != std::string::npos;) {
@@ -131,7 +134,8 @@ constexpr Form kForms[] = {
 constexpr long kCoordLimit = 100000;
 constexpr long kTickLimit = 100000000;
 
-bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Command* c, std::string* why) {
+[[gnu::noinline]] bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Command* c,
+                                 std::string* why) {
   const Form* form = nullptr;
   for (const Form& f : kForms)
     if (w[0] == f.word) form = &f;
