@@ -10,8 +10,7 @@ if (typeof process !== 'undefined' && process.versions && process.versions.node)
   //   that run a little at every message would otherwise all be optimized, at a cost of
   //   more than the whole run; in a long run the hot ones still are, within the first
   //   fraction of a second.
-  require('v8').setFlagsFromString('--wasm-lazy-validation');
-  require('v8').setFlagsFromString('--wasm-tiering-budget=100000000');
+  require('v8').setFlagsFromString('--wasm-lazy-validation --wasm-tiering-budget=100000000');
 }
 
 // Random bytes for the C library (std::random_device, which names the temporary files the lab
