@@ -231,25 +231,25 @@ COLORREF GetPixel(const Surface& s, int x, int y) {
 void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
   if (!areas || r.left >= r.right || r.top >= r.bottom) return;
   std::vector<CRect>& drawn = *areas;
-  // One pass over the list, which is mostly full (a window DC notes each sprite of a tick):
-  // whether an area covers r, whether r covers any, and which one r would enlarge least.
-  // Without a branch on the areas, which come in no order a branch could guess.
-  bool covered = false;
+  // One pass over the list, which is mostly full (a window DC notes each sprite of a tick),
+  // without a branch on the areas, which come in no order a branch could guess: for each
+  // area the rectangle it would make with r, hence how much r would enlarge it (nothing: it
+  // covers r) and whether r covers it (the joined rectangle is r).
+  const long long rArea = static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
   bool coversOne = false;
   std::size_t best = 0;
   long long least = LLONG_MAX;
+  const CRect* a = drawn.data();
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    const CRect& d = drawn[i];
-    covered |= (d.left <= r.left) & (d.top <= r.top) & (r.right <= d.right) & (r.bottom <= d.bottom);
-    coversOne |= (r.left <= d.left) & (r.top <= d.top) & (d.right <= r.right) & (d.bottom <= r.bottom);
-    const long long joined = static_cast<long long>(std::max(d.right, r.right) - std::min(d.left, r.left)) *
-                             (std::max(d.bottom, r.bottom) - std::min(d.top, r.top));
-    const long long growth = joined - static_cast<long long>(d.right - d.left) * (d.bottom - d.top);
+    const long long joined = static_cast<long long>(std::max(a[i].right, r.right) - std::min(a[i].left, r.left)) *
+                             (std::max(a[i].bottom, r.bottom) - std::min(a[i].top, r.top));
+    const long long growth = joined - static_cast<long long>(a[i].right - a[i].left) * (a[i].bottom - a[i].top);
+    coversOne |= joined == rArea;
     const bool better = growth < least;
     least = better ? growth : least;
     best = better ? i : best;
   }
-  if (covered) return;
+  if (least == 0) return;
   if (coversOne) {  // what r covers goes, which leaves room for r
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
                                [&](const CRect& d) {
