@@ -107,11 +107,14 @@ class CDC {
   // Framework side: bind this DC to a raster target (window DCs are made by CWnd::GetDC),
   // noting in drawn, if given, the rectangle of the buffer each drawing reaches.
   void attach(const fw::Surface& surface, std::vector<CRect>* drawn = nullptr) {
+    flushDrawn();
     m_surface = surface;
     m_attached = true;
     m_drawn = drawn;
   }
   const fw::Surface& surface() const { return m_surface; }
+  // Adds to drawn what the DC still holds back (a present is about to read the list).
+  void flushDrawn();
 
  private:
   void selectBitmapSurface();
@@ -119,6 +122,10 @@ class CDC {
 
   fw::Surface m_surface;
   std::vector<CRect>* m_drawn = nullptr;
+  // The last drawing's rectangle, with those right before it that it overlaps: a sprite moved
+  // is erased and drawn a pixel on, one area for the list rather than two.
+  CRect m_pendingDrawn;
+  bool m_hasPendingDrawn = false;
   bool m_attached = false;
   CPen m_stockPen;          // the context's own pen: black, one pixel
   CPen* m_pen = nullptr;    // the selected pen (m_stockPen when none was selected)

@@ -83,6 +83,7 @@ BOOL CDC::CreateCompatibleDC(CDC* /*pDC*/) {
 }
 
 BOOL CDC::DeleteDC() {
+  flushDrawn();
   if (!m_attached) return FALSE;
   if (m_bitmap != nullptr && m_bitmap != &m_defaultBitmap) --m_bitmap->m_selections;
   m_bitmap = nullptr;
@@ -101,10 +102,27 @@ void CDC::noteDrawn(long long left, long long top, long long right, long long bo
   top = std::max<long long>(top + s.originY, s.clip.top);
   right = std::min<long long>(right + s.originX, s.clip.right);
   bottom = std::min<long long>(bottom + s.originY, s.clip.bottom);
-  if (left < right && top < bottom) {
-    fw::NoteDrawn(m_drawn, CRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                                 static_cast<int>(bottom)));
+  if (left >= right || top >= bottom) return;
+  const CRect r(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+  if (m_hasPendingDrawn) {
+    const CRect& p = m_pendingDrawn;
+    const CRect joined(std::min(p.left, r.left), std::min(p.top, r.top), std::max(p.right, r.right),
+                       std::max(p.bottom, r.bottom));
+    const auto area = [](const CRect& a) { return static_cast<long long>(a.Width()) * a.Height(); };
+    if (area(joined) <= area(p) + area(r)) {
+      m_pendingDrawn = joined;
+      return;
+    }
+    fw::NoteDrawn(m_drawn, p);
   }
+  m_pendingDrawn = r;
+  m_hasPendingDrawn = true;
+}
+
+void CDC::flushDrawn() {
+  if (!m_hasPendingDrawn) return;
+  m_hasPendingDrawn = false;
+  fw::NoteDrawn(m_drawn, m_pendingDrawn);
 }
 
 void CDC::selectBitmapSurface() {

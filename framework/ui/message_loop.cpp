@@ -176,11 +176,19 @@ bool PumpOne() {
 std::uint64_t PresentAll() {
   Backend* b = CurrentBackend();
   if (!b) return UINT64_MAX;
+  // A window DC still out holds back its last drawing's area; what it drew since the window
+  // was last presented must show too.
+  Context& c = Ctx();
+  if (c.liveDcs > 0) {
+    for (auto& slot : c.dcSlots) {
+      if (slot->inUse) slot->dc()->flushDrawn();
+    }
+  }
   const std::uint64_t interval = b->presentInterval();
   const std::uint64_t now = interval ? b->now() : 0;
   std::uint64_t next = UINT64_MAX;
-  for (Window* top : Ctx().topLevels) {
-    if (!top->dirty || !top->backendId) continue;
+  for (Window* top : c.topLevels) {
+    if ((!top->dirty && top->drawn.empty()) || !top->backendId) continue;
     if (interval && top->presentedOnce && now < top->presentedAt + interval) {
       next = std::min(next, top->presentedAt + interval);
       continue;

@@ -189,5 +189,24 @@ TEST_F(PresentAreas, APatchDrawnIsTheAreaNamedAndNothingDrawnNamesNothing) {
   EXPECT_TRUE(Areas().empty());
 }
 
+// Drawings one over the other (a sprite erased and drawn a pixel on) may come to the list as
+// one area; whatever a DC drew is named by the next present, even one made while the DC is
+// still out.
+TEST_F(PresentAreas, ADrawingIsNamedByTheNextPresentWhileItsDcIsStillOut) {
+  CWnd* white = dlg.GetDlgItem(IDC_WHITE);
+  const CPoint o = fw::headless::ClientOrigin(white);
+  CDC* dc = white->GetDC();
+  dc->FillSolidRect(2, 2, 6, 6, RGB(255, 0, 0));
+  dc->FillSolidRect(3, 2, 6, 6, RGB(0, 0, 255));  // overlapping: one area
+  Pump();
+  EXPECT_EQ(Missed(), 0);
+  EXPECT_EQ(Areas(), std::vector<CRect>{CRect(o.x + 2, o.y + 2, o.x + 9, o.y + 8)});
+  dc->FillSolidRect(20, 10, 2, 2, RGB(0, 255, 0));
+  Pump();
+  EXPECT_EQ(Missed(), 0);
+  EXPECT_EQ(Areas(), std::vector<CRect>{CRect(o.x + 20, o.y + 10, o.x + 22, o.y + 12)});
+  white->ReleaseDC(dc);
+}
+
 }  // namespace
 }  // namespace fwtest
