@@ -293,24 +293,52 @@ void ScaleInto(PixelStore dst, const std::uint32_t* pixels, int width, int x0, i
 // sending only those keeps a running game's cost to the X server and to us small, at any scale.
 // last: the pixels presented before, lastStride of them a row.
 constexpr int kBandRows = 8;
+
+// The first column of [from, to) where rows a and b differ (to: none), eight pixels at a
+// time where they agree: most of what a present looks at is as it was.
+int FirstDifference(const std::uint32_t* a, const std::uint32_t* b, int from, int to) {
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    std::uint32_t differ = 0;
+    for (int k = 0; k < 8; ++k) differ |= a[x + k] ^ b[x + k];
+    if (differ != 0) break;
+  }
+  while (x < to && a[x] == b[x]) ++x;
+  return x;
+}
+
+// The last column of [from, to) where they differ (from - 1: none), the same way from the right.
+int LastDifference(const std::uint32_t* a, const std::uint32_t* b, int from, int to) {
+  int x = to;
+  for (; x - 8 >= from; x -= 8) {
+    std::uint32_t differ = 0;
+    for (int k = 1; k <= 8; ++k) differ |= a[x - k] ^ b[x - k];
+    if (differ != 0) break;
+  }
+  while (x > from && a[x - 1] == b[x - 1]) --x;
+  return x - 1;
+}
+
 void ChangedBands(const std::uint32_t* last, std::size_t lastStride, const std::uint32_t* pixels, int width,
                   SDL_Rect area, std::vector<SDL_Rect>* rects) {
   const int x0 = area.x;
   const int x1 = area.x + area.w;
   for (int y0 = area.y; y0 < area.y + area.h; y0 += kBandRows) {
     const int y1 = std::min(area.y + area.h, y0 + kBandRows);
+    // Columns left..right changed in the rows so far; a later row need only be looked at
+    // outside them.
     int left = x1;
     int right = x0 - 1;
     for (int y = y0; y < y1; ++y) {
       const std::uint32_t* now = pixels + static_cast<std::size_t>(y) * width;
       const std::uint32_t* was = last + static_cast<std::size_t>(y) * lastStride;
-      if (std::equal(now + x0, now + x1, was + x0)) continue;
-      int a = x0;
-      while (now[a] == was[a]) ++a;
-      int b = x1 - 1;
-      while (now[b] == was[b]) --b;
-      left = std::min(left, a);
-      right = std::max(right, b);
+      if (right < left) {
+        left = FirstDifference(now, was, x0, x1);
+        if (left < x1) right = LastDifference(now, was, left, x1);
+        continue;
+      }
+      left = FirstDifference(now, was, x0, left);
+      right = std::max(right, LastDifference(now, was, right + 1, x1));
     }
     if (right >= left) rects->push_back(SDL_Rect{left, y0, right + 1 - left, y1 - y0});
   }
