@@ -11,6 +11,7 @@
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/headless/headless.h"
+#include "framework/own_call.h"
 #include "lab/batch.h"
 #include "lab/reference_sim.h"
 #include "lab/runner.h"
@@ -88,7 +89,9 @@ HeadlessGame::~HeadlessGame() {
   fw::SetBackend(nullptr);
 }
 
-void HeadlessGame::Click(const FeedClick& click) {
+// A tick's work is a call of its own, and so is each measure (framework/own_call.h): a run
+// of a measure under node then goes in the optimized code compiled during the runs before it.
+FW_OWN_CALL void HeadlessGame::Click(const FeedClick& click) {
   CPoint screen(click.x, click.y);
   m_dlg->ClientToScreen(&screen);
   m_backend.setCursor(screen.x, screen.y);
@@ -98,16 +101,16 @@ void HeadlessGame::Click(const FeedClick& click) {
     m_dlg->OnRButtonDown(0, CPoint(click.x, click.y));
 }
 
-void HeadlessGame::Steps() { SimulationTick(*m_dlg, false); }
+FW_OWN_CALL void HeadlessGame::Steps() { SimulationTick(*m_dlg, false); }
 
-void HeadlessGame::Tick() { m_dlg->OnTimer(kTickTimer); }
+FW_OWN_CALL void HeadlessGame::Tick() { m_dlg->OnTimer(kTickTimer); }
 
 namespace {
 
 // A fed game, each of its ticks advanced by Advance (bound at compile time: nothing but the
 // tick is timed).
 template <void (HeadlessGame::*Advance)()>
-Rate TimeFedGame(long ticks, std::uint32_t seed) {
+FW_OWN_CALL Rate TimeFedGame(long ticks, std::uint32_t seed) {
   HeadlessGame game(seed);
   FeedingScript feed;
   FeedClick click;
@@ -123,7 +126,7 @@ Rate TimeFedGame(long ticks, std::uint32_t seed) {
 
 Rate TimeGameSteps(long ticks, std::uint32_t seed) { return TimeFedGame<&HeadlessGame::Steps>(ticks, seed); }
 
-Rate TimeReferenceSteps(long ticks, std::uint32_t seed) {
+FW_OWN_CALL Rate TimeReferenceSteps(long ticks, std::uint32_t seed) {
   ReferenceWorld world;
   world.NewWorld(seed);
   FeedingScript feed;

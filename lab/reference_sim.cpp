@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "framework/own_call.h"
+
 namespace lab {
 
 namespace {
@@ -142,7 +144,8 @@ int ReferenceWorld::Replaced(int keepA, int keepB) {
   }
 }
 
-void ReferenceWorld::Tick() {
+// A call of its own, as the game's tick is in the bench (framework/own_call.h).
+FW_OWN_CALL void ReferenceWorld::Tick() {
   // Targets: nearest food centre to the creature's centre, free slots included.
   for (int i = 0; i < kCreatures; ++i) {
     const double cx = x[i] + 8.0, cy = y[i] + 8.0;

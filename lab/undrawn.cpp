@@ -8,12 +8,14 @@
 #include "app/game_dlg.h"
 #include "framework/application.h"
 #include "framework/headless/headless.h"
+#include "framework/own_call.h"
 #include "lab/runner.h"
 #include "lab/trace.h"
 
 namespace lab {
 
-void SimulationTick(CGameDlg& d, bool count) {
+// A call of its own in the loops that run a whole game of ticks (framework/own_call.h).
+FW_OWN_CALL void SimulationTick(CGameDlg& d, bool count) {
   d.ChooseTargets();
   d.ComputeBearings();
   d.Steer();

@@ -26,7 +26,7 @@ struct DispatchScope {
   Context& context;
 };
 
-bool PaintOne() {
+FW_OWN_CALL bool PaintOne() {
   Context& c = Ctx();
   for (Window* top : c.topLevels) {
     if (top->frameInvalid) {
@@ -60,7 +60,7 @@ std::uint64_t TimerCatchUp() {
   return b ? b->timerCatchUp() : 0;
 }
 
-bool FireDueTimer() {
+FW_OWN_CALL bool FireDueTimer() {
   Context& c = Ctx();
   if (c.timers.empty()) return false;
   const std::uint64_t now = Now();
@@ -150,7 +150,9 @@ void Validate(Window* w) {
   --w->context->invalidCount;
 }
 
-bool PumpOne() {
+// PumpOne and Idle are calls of their own (framework/own_call.h): a modal loop is entered once
+// and runs a whole game. What PumpOne does for each kind of message is one in turn.
+FW_OWN_CALL bool PumpOne() {
   Context& c = Ctx();
   CollectDeadWindows();
   if (!c.posted.empty()) {
@@ -223,7 +225,7 @@ std::uint64_t NextTimerWake() {
 
 }  // namespace
 
-void Idle() {
+FW_OWN_CALL void Idle() {
   const std::uint64_t present = PresentAll();
   if (Backend* b = CurrentBackend()) b->waitUntil(std::min(NextTimerWake(), present));
 }

@@ -14,6 +14,7 @@
 
 #include "framework/backend/backend.h"
 #include "framework/draw/raster.h"
+#include "framework/own_call.h"
 #include "framework/wnd.h"
 
 namespace fw {
@@ -315,21 +316,22 @@ void Activate(Window* top);
 void ActivateNext(Window* leaving);
 void SetCapture(Window* w);
 void ReleaseCapture(Window* w);
-void HandleEvent(const Event& e);
+FW_OWN_CALL void HandleEvent(const Event& e);
 // A press on top while it is disabled: the modal window it waits for (the front-most enabled
 // one it owns, directly or through others) comes to the front and its caption flashes.
 void ForwardToModal(Window* top);
 // The next step of a caption flash, when it is due; false when none was.
-bool FlashStep();
+FW_OWN_CALL bool FlashStep();
 bool TakesFocus(const Window* w);
 
 // ---- behaviour of each kind (the control files) ------------------------------------------------
-LRESULT DialogProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ButtonProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT EditProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ListBoxProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT StaticProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT MenuProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+// Each kind's procedure is a call of its own (framework/own_call.h), not all of them in KindProc.
+FW_OWN_CALL LRESULT DialogProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+FW_OWN_CALL LRESULT ButtonProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+FW_OWN_CALL LRESULT EditProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+FW_OWN_CALL LRESULT ListBoxProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+FW_OWN_CALL LRESULT StaticProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+FW_OWN_CALL LRESULT MenuProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT KindProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Text changes that controls react to (SetWindowText).
