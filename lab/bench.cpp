@@ -1,6 +1,10 @@
 // The measures of `poterin-lab bench`. Each runs on one thread, timed by the steady clock
 // around the ticks alone (building the world and the dialog is left out), and the best of a
-// few repeats is kept, since anything else on the machine only ever makes a run slower.
+// few repeats is kept, since anything else on the machine only ever makes a run slower. Under
+// node each measure first runs untimed for a second: V8 starts a wasm function in quick
+// first-tier code and compiles its optimized code beside the running program, on the same
+// core when the bench is pinned to one, so a measure's first runs (a few tenths of a second)
+// time the compiler's work more than the tick's.
 #include "lab/bench.h"
 
 #include <algorithm>
@@ -29,8 +33,16 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr double kWarmUpSeconds = 1.0;
+#else
+constexpr double kWarmUpSeconds = 0.0;  // native code is compiled before it runs
+#endif
+
 template <typename Measure>
 Rate Best(int repeats, Measure measure) {
+  const Clock::time_point warming = Clock::now();
+  while (SecondsSince(warming) < kWarmUpSeconds) measure();
   Rate best;
   for (int r = 0; r < std::max(1, repeats); ++r) {
     Rate rate = measure();
@@ -180,6 +192,7 @@ int RunBench(const BenchOptions& o, std::FILE* out) {
   const std::uint32_t seed = StartSeed(o.seed);
   std::fprintf(out, "poterin-lab bench: %ld ticks a measure, games started at %s (--seed %ld), best of %d, one thread unless said\n",
                o.ticks, ClockText(GameSeed(o.seed, 0)).c_str(), o.seed, o.repeats);
+  if (kWarmUpSeconds > 0.0) std::fprintf(out, "  each measure runs %g s untimed first, while V8 compiles its optimized code\n", kWarmUpSeconds);
   auto line = [&](const char* what, const Rate& r) {
     std::fprintf(out, "  %-58s %10.0f ticks/s  %8.3f us/tick\n", what, r.perSecond(),
                  r.ticks > 0 ? r.seconds * 1e6 / r.ticks : 0.0);
