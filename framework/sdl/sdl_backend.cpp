@@ -60,6 +60,8 @@ struct SdlState {
   Uint64 counterHz = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
   std::uint64_t pumpedAt = 0;  // when SDL last took the window system's events, µs
   bool inputMayWait = true;    // a wait since then ended for input, or could not tell
+  std::uint64_t frameMs = 17;      // a display frame, whole milliseconds rounded up
+  std::uint64_t frameAskedAt = 0;  // when the display was last asked for it, µs (0: never)
 };
 
 // How long the events SDL holds may go without a pump while the window system sends nothing.
@@ -576,11 +578,17 @@ class SdlBackend final : public Backend {
   // One display frame, rounded up to whole milliseconds (60 Hz where the display does not say):
   // the screen shows no more, and a game ticking a thousand times a second would otherwise
   // spend most of its time presenting.
+  // Asked before every wait; the display is asked again once a second (its mode may change).
   std::uint64_t presentInterval() override {
-    SDL_DisplayMode mode;
-    int hz = 60;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-    return static_cast<std::uint64_t>((1000 + hz - 1) / hz);
+    const std::uint64_t t = nowMicroseconds();
+    if (s_.frameAskedAt == 0 || t - s_.frameAskedAt >= 1000000) {
+      SDL_DisplayMode mode;
+      int hz = 60;
+      if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+      s_.frameMs = static_cast<std::uint64_t>((1000 + hz - 1) / hz);
+      s_.frameAskedAt = t;
+    }
+    return s_.frameMs;
   }
 
   // ---- events --------------------------------------------------------------------------------
