@@ -60,6 +60,8 @@ std::uint64_t TimerCatchUp() {
   return b ? b->timerCatchUp() : 0;
 }
 
+void PresentHeldTooLong();
+
 FW_OWN_CALL bool FireDueTimer() {
   Context& c = Ctx();
   if (c.timers.empty()) return false;
@@ -84,6 +86,10 @@ FW_OWN_CALL bool FireDueTimer() {
   Window* w = t.window;
   const UINT id = t.id;
   Send(w, WM_TIMER, id);
+  // Windows present when the loop idles. A loop whose timers take longer than their period
+  // never idles (a fast speed on a slow machine), so what they draw must still reach the
+  // screen now and then.
+  PresentHeldTooLong();
   return true;
 }
 
@@ -173,9 +179,11 @@ FW_OWN_CALL bool PumpOne() {
   return FireDueTimer();
 }
 
-// Presents what was drawn, each window at most once a display frame; returns when the next
-// window held back is due (UINT64_MAX: none is).
-std::uint64_t PresentAll() {
+namespace {
+
+// Presents what was drawn, each window held back until `frames` display frames have passed
+// since its last present; returns when the next window held back is due (UINT64_MAX: none is).
+std::uint64_t PresentWindows(std::uint64_t frames) {
   Backend* b = CurrentBackend();
   if (!b) return UINT64_MAX;
   // A window DC still out holds back its last drawing's area; what it drew since the window
@@ -186,7 +194,7 @@ std::uint64_t PresentAll() {
       if (slot->inUse) slot->dc()->flushDrawn();
     }
   }
-  const std::uint64_t interval = b->presentInterval();
+  const std::uint64_t interval = b->presentInterval() * frames;
   const std::uint64_t now = interval ? b->now() : 0;
   std::uint64_t next = UINT64_MAX;
   for (Window* top : c.topLevels) {
@@ -209,7 +217,23 @@ std::uint64_t PresentAll() {
   return next;
 }
 
-namespace {
+// Presents the windows drawn into that no present has shown for two display frames, from a
+// loop that has had no time to idle. Without display frames every present is made when idle.
+void PresentHeldTooLong() {
+  Backend* b = CurrentBackend();
+  const std::uint64_t interval = b ? 2 * b->presentInterval() : 0;
+  if (!interval) return;
+  // Most ticks: every window was presented within the frames; nothing more to look at.
+  const std::uint64_t now = b->now();
+  const Context& c = Ctx();
+  for (const Window* top : c.topLevels) {
+    if (!top->backendId || (top->presentedOnce && now < top->presentedAt + interval)) continue;
+    if (top->dirty || !top->drawn.empty() || c.liveDcs > 0) {
+      PresentWindows(2);
+      return;
+    }
+  }
+}
 
 // When the loop must wake for its timers. A wake-up costs more than a tick: a timer that falls
 // due several times within half of what the backend lets it catch up on is woken for at the
@@ -224,6 +248,9 @@ std::uint64_t NextTimerWake() {
 }
 
 }  // namespace
+
+// Each window at most once a display frame.
+std::uint64_t PresentAll() { return PresentWindows(1); }
 
 FW_OWN_CALL void Idle() {
   const std::uint64_t present = PresentAll();

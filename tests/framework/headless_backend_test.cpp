@@ -162,6 +162,51 @@ TEST_F(Headless, PresentsAtMostOnceADisplayFrame) {
   backend.setPresentInterval(0);
 }
 
+// A timer whose handler takes longer than its period leaves the loop no time to idle, where
+// windows are presented; what it draws must still reach the screen, every few display frames,
+// and a loop that keeps up presents as before.
+TEST_F(Headless, ALoopThatNeverIdlesStillPresentsEveryFewFrames) {
+  struct Case {
+    std::uint64_t handlerTakes;  // ms of the clock each tick's handler uses
+    int least;                   // presents over the second of drawing
+    int most;
+  };
+  backend.setPresentInterval(17);
+  for (const Case& c : {Case{15, 20, 30}, Case{40, 20, 26}, Case{0, 58, 60}}) {
+    SCOPED_TRACE(c.handlerTakes);
+    TestDialog dlg;
+    Open(dlg);
+    int drawn = 0;
+    std::uint64_t longestUnshown = 0;
+    const auto* state = backend.window(dlg.m_hWnd->backendId);
+    int presentsSeen = state->presents;
+    std::uint64_t presentSeenAt = fw::Now();
+    dlg.onTimer = [&](UINT) {
+      if (state->presents != presentsSeen) {
+        presentsSeen = state->presents;
+        presentSeenAt = fw::Now();
+      }
+      longestUnshown = std::max(longestUnshown, fw::Now() - presentSeenAt);
+      CDC* dc = dlg.GetDC();
+      dc->SetPixel(drawn % 50, 5, RGB(255, 0, 0));
+      dlg.ReleaseDC(dc);
+      ++drawn;
+      backend.advanceClock(c.handlerTakes);
+    };
+    const int before = state->presents;
+    dlg.SetTimer(1, 10, nullptr);
+    fw::headless::Advance(1000);
+    dlg.KillTimer(1);
+    EXPECT_GT(drawn, 10);
+    // Two frames and what one tick takes, at most, between presents.
+    EXPECT_LE(longestUnshown, 2 * 17 + 10 + c.handlerTakes);
+    EXPECT_GE(state->presents - before, c.least);
+    EXPECT_LE(state->presents - before, c.most);
+    dlg.DestroyWindow();
+  }
+  backend.setPresentInterval(0);
+}
+
 // Each thread has its own backend, windows, timers and application main window.
 TEST(HeadlessThreads, RunIndependentDialogsAtOnce) {
   InstallTestResources();
