@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/own_call.h"
 #include "framework/wintypes.h"
 #include "script/numbers.h"
 
@@ -36,10 +37,9 @@ size_t CommentStart(const std::string& line) {
 }
 
 // Splits on blanks; text after '#' is a comment. Words and ParseLine stay calls of their own
-// (ScriptReader::next): under node a function that has run long enough is compiled again whole
-// by V8's optimizing compiler, and with every command's parse inlined, the reader of the lines
-// cost a short lab run more there than all its lines took to read.
-[[gnu::noinline]] std::vector<std::string> Words(const std::string& line, std::string* rest) {
+// (framework/own_call.h): with every command's parse inlined into ScriptReader::next, V8's
+// optimizing compiler took longer over the reader than a short lab run took to read its lines.
+FW_OWN_CALL std::vector<std::string> Words(const std::string& line, std::string* rest) {
   std::string body = line.substr(0, CommentStart(line));
   std::vector<std::string> words;
   for (size_t p = body.find_first_not_of(kBlanks); p != std::string::npos;) {
@@ -134,8 +134,7 @@ constexpr Form kForms[] = {
 constexpr long kCoordLimit = 100000;
 constexpr long kTickLimit = 100000000;
 
-[[gnu::noinline]] bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Command* c,
-                                 std::string* why) {
+FW_OWN_CALL bool ParseLine(const std::vector<std::string>& w, const std::string& rest, Command* c, std::string* why) {
   const Form* form = nullptr;
   for (const Form& f : kForms)
     if (w[0] == f.word) form = &f;
