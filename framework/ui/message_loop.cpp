@@ -1,6 +1,7 @@
 // The thread's message loop. Each turn does the first thing that is waiting, in this order:
-// a posted message, an input event from the backend, a paint, a due timer. When nothing is
-// waiting it presents the framebuffers that changed and waits for input or the next timer.
+// a posted message, an input event from the backend, a paint, a due timer (one whose times of
+// a display frame run together goes before the paints). When nothing is waiting it presents
+// the framebuffers that changed and waits for input or the next timer.
 // Timers are the lowest priority and never pile up: one WM_TIMER per due time at most, and one
 // for all the times a timer missed unless the backend's clock lets it catch up on them.
 #include <algorithm>
@@ -60,9 +61,26 @@ std::uint64_t TimerCatchUp() {
   return b ? b->timerCatchUp() : 0;
 }
 
+// How long past its due time a timer due at least twice a display frame (a clock running
+// fast) may wait for its wake-up: it is woken for once a frame, for as many of its times as the
+// frame holds. The screen shows them no more often, and each wake-up of a sleeping core cools
+// the caches the ticks run in. Only where the backend's clock is real (it lets timers catch
+// up): a virtual clock, whose input comes at given times, wakes for each.
+std::uint64_t FrameSlack(const Timer& t, std::uint64_t catchUp, std::uint64_t frame) {
+  if (!catchUp || frame < 2 * static_cast<std::uint64_t>(t.period)) return 0;
+  return (frame / t.period - 1) * t.period;
+}
+
+std::uint64_t PresentInterval() {
+  Backend* b = CurrentBackend();
+  return b ? b->presentInterval() : 0;
+}
+
 void PresentHeldTooLong();
 
-FW_OWN_CALL bool FireDueTimer() {
+// beforePaints: only a timer whose times of a display frame run together (below): the paints
+// wait until they have all run, since only what the last leaves shows.
+FW_OWN_CALL bool FireDueTimer(bool beforePaints) {
   Context& c = Ctx();
   if (c.timers.empty()) return false;
   const std::uint64_t now = Now();
@@ -80,8 +98,12 @@ FW_OWN_CALL bool FireDueTimer() {
   // The next time is one period on, due at once if the clock has passed it too: a wake-up a
   // little late runs each period it missed. A clock that ran further past several periods
   // gets one message, and the next time is the first one still to come.
+  const std::uint64_t catchUp = TimerCatchUp();
+  const std::uint64_t frameSlack = catchUp ? FrameSlack(t, catchUp, PresentInterval()) : 0;
+  const std::uint64_t mayCatchUp = catchUp + frameSlack;
   std::uint64_t next = t.due + t.period;
-  if (next <= now && now - t.due > TimerCatchUp()) next = t.due + t.period * ((now - t.due) / t.period + 1);
+  if (beforePaints && frameSlack == 0) return false;
+  if (next <= now && now - t.due > mayCatchUp) next = t.due + t.period * ((now - t.due) / t.period + 1);
   t.due = next;
   Window* w = t.window;
   const UINT id = t.id;
@@ -174,9 +196,10 @@ FW_OWN_CALL bool PumpOne() {
       return true;
     }
   }
+  if (FireDueTimer(true)) return true;
   if (PaintOne()) return true;
   if (FlashStep()) return true;
-  return FireDueTimer();
+  return FireDueTimer(false);
 }
 
 namespace {
@@ -237,13 +260,18 @@ void PresentHeldTooLong() {
 
 // When the loop must wake for its timers. A wake-up costs more than a tick: a timer that falls
 // due several times within half of what the backend lets it catch up on is woken for at the
-// last of those times, and they run together, still well within the catch-up (a screen would
-// show them no more often anyway). A slower timer is woken for at its time.
+// last of those times, and they run together, still well within the catch-up; one due several
+// times a display frame waits the longer of that and its frame's slack. A slower timer is
+// woken for at its time.
 std::uint64_t NextTimerWake() {
   const Context& c = Ctx();
-  const std::uint64_t batch = TimerCatchUp() / 2;
   std::uint64_t wake = c.flashing ? c.flashDue : UINT64_MAX;
-  for (const Timer& t : c.timers) wake = std::min(wake, t.due + batch / t.period * t.period);
+  if (c.timers.empty()) return wake;
+  const std::uint64_t catchUp = TimerCatchUp();
+  const std::uint64_t frame = catchUp ? PresentInterval() : 0;
+  for (const Timer& t : c.timers) {
+    wake = std::min(wake, t.due + std::max(catchUp / 2 / t.period * t.period, FrameSlack(t, catchUp, frame)));
+  }
   return wake;
 }
 

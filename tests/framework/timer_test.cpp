@@ -79,23 +79,31 @@ TEST_F(Timers, ATimerALittleLateCatchesUpOnEachPeriodAndOneFarLateIsSentOnce) {
 }
 
 // Waiting costs more than a tick: where the timer falls due several times within half the
-// catch-up, the loop wakes for the last of those times and runs them together. At the game's
-// own speed each tick still has a wake-up of its own, at its time.
+// catch-up, the loop wakes for the last of those times and runs them together; where it falls
+// due at least twice a display frame, once a frame. At the game's own speed each tick still has
+// a wake-up of its own, at its time, and so has every tick on a clock that is not real.
 TEST_F(Timers, TimersDueSeveralTimesWithinTheCatchUpRunTogetherAfterOneWait) {
   TestDialog dlg;
   Open(dlg);
-  backend.setTimerCatchUp(8);
   struct Row {
     double speed;
+    std::uint64_t frameMs;             // a display frame (0: the backend has none)
+    std::uint64_t catchUpMs;           // 0: a virtual clock, whose input comes at given times
     std::vector<std::uint64_t> wakes;  // the clock at each wait's end, from the timer's setting
     std::vector<int> ticks;            // ticks run after each
   } rows[] = {
-      {100, {500, 1000, 1500}, {5, 5, 5}},  // a tick every real millisecond, woken every fifth
-      {30, {210, 420}, {2, 2}},             // half the catch-up 120 of its ms: woken every second
-      {1, {100, 200, 300}, {1, 1, 1}},      // (the headless clock waits whole milliseconds)
+      {100, 0, 8, {500, 1000, 1500}, {5, 5, 5}},     // a tick every real millisecond, woken every fifth
+      {30, 0, 8, {210, 420}, {2, 2}},                // half the catch-up 120 of its ms: woken every second
+      {1, 0, 8, {100, 200, 300}, {1, 1, 1}},         // (the headless clock waits whole milliseconds)
+      {100, 17, 8, {1700, 3400, 5100}, {17, 17, 17}},  // once a frame, for the frame's 17 ticks
+      {30, 17, 8, {510, 1020}, {5, 5}},              // 510 of its ms a frame: five ticks
+      {1, 17, 8, {100, 200, 300}, {1, 1, 1}},        // 100 ms: longer than a frame
+      {100, 17, 0, {100, 200, 300}, {1, 1, 1}},      // a virtual clock: every tick at its time
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "x" << r.speed);
+    SCOPED_TRACE(testing::Message() << "x" << r.speed << ", frame " << r.frameMs << ", catch-up " << r.catchUpMs);
+    backend.setPresentInterval(r.frameMs);
+    backend.setTimerCatchUp(r.catchUpMs);
     fw::ClockBackend clock(backend, r.speed, std::nullopt);
     fw::SetBackend(&clock);
     int ticks = 0;
@@ -119,6 +127,52 @@ TEST_F(Timers, TimersDueSeveralTimesWithinTheCatchUpRunTogetherAfterOneWait) {
     dlg.KillTimer(1);
     fw::SetBackend(&backend);
   }
+  backend.setPresentInterval(0);
+}
+
+// A frame's ticks, run together, come before the paints they cause: the window is painted once,
+// after the last, which is all the screen shows. Where each tick has its wake-up, each tick's
+// paint comes before the next tick, as ever. A wake-up far later than the frame still sends
+// one tick, not a burst.
+TEST_F(Timers, AFramesTicksRunBeforeThePaintsTheyCause) {
+  TestDialog dlg;
+  Open(dlg);
+  struct Row {
+    std::uint64_t catchUpMs;
+    std::uint64_t lateMs;  // real time the clock ran past the frame's wake-up
+    std::string order;     // t: a tick, p: the dialog painted
+  } rows[] = {
+      {8, 0, "tttttttttttttttttp"},    // seventeen ticks, one paint
+      {8, 8, std::string(25, 't') + "p"},  // a wake-up late by the catch-up: each tick it missed
+      {8, 60000, "tp"},                 // a stopped process: one tick
+      {0, 0, "tp"},                     // a virtual clock: woken for the first tick alone
+  };
+  backend.setPresentInterval(17);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "catch-up " << r.catchUpMs << ", late " << r.lateMs);
+    backend.setTimerCatchUp(r.catchUpMs);
+    fw::ClockBackend clock(backend, 100, std::nullopt);
+    fw::SetBackend(&clock);
+    while (fw::PumpOne()) {
+    }
+    std::string order;
+    fw::SetMessageObserver([&](CWnd* wnd, UINT message, WPARAM, LPARAM, bool handled) {
+      if (wnd != &dlg || handled) return;
+      if (message == WM_TIMER) order += 't';
+      if (message == WM_PAINT) order += 'p';
+    });
+    dlg.onTimer = [&](UINT) { dlg.Invalidate(); };
+    dlg.SetTimer(1, 100, nullptr);
+    fw::Idle();
+    backend.advanceClock(r.lateMs);
+    while (fw::PumpOne()) {
+    }
+    fw::SetMessageObserver(nullptr);
+    EXPECT_EQ(order, r.order);
+    dlg.KillTimer(1);
+    fw::SetBackend(&backend);
+  }
+  backend.setPresentInterval(0);
 }
 
 // A held clock sends nothing however long it is held; run again, it catches up as before.
