@@ -250,6 +250,14 @@ void NoteDrawn(std::vector<CRect>* areas, const CRect& r) {
     best = better ? i : best;
   }
   if (least == 0) return;
+  // One that overlaps r enough (the join no larger than the two apart) takes it in: a creature's
+  // patches of the ticks between presents, each a pixel on from the last, make one area of its
+  // path, not a list of them that fills up and then joins patches of different creatures.
+  if (!coversOne && least <= rArea) {
+    CRect& d = drawn[best];
+    d = CRect(std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right), std::max(d.bottom, r.bottom));
+    return;
+  }
   if (coversOne) {  // what r covers goes, which leaves room for r
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
                                [&](const CRect& d) {

@@ -75,7 +75,8 @@ void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, int width, COLOR
 
 // Adds r (buffer coordinates) to a short list of what was drawn into a buffer, for a present
 // to compare only there. A tick of a game changes a couple of patches for each creature, the
-// count and a few panels; so that the list stays short, an area already covered adds nothing
+// count and a few panels; so that the list stays short, an area already covered adds nothing,
+// one that overlaps r so much that joining them covers no more than the two apart takes r in,
 // and past kMaxDrawnAreas the new one joins the one it enlarges least.
 constexpr std::size_t kMaxDrawnAreas = 24;
 void NoteDrawn(std::vector<CRect>* areas, const CRect& r);

@@ -473,6 +473,13 @@ TEST(Raster, NoteDrawnKeepsAShortListCoveringEveryPatch) {
   // One over earlier ones takes their place.
   EXPECT_EQ(noted({CRect(0, 0, 4, 4), CRect(10, 0, 14, 4), CRect(2, 2, 3, 3), CRect(0, 0, 5, 5)}),
             (std::vector<CRect>{CRect(10, 0, 14, 4), CRect(0, 0, 5, 5)}));
+  // A patch that overlaps an area so much that the two joined cover no more than apart joins
+  // it, room or not (a sprite a pixel on from where it was drawn the tick before); one that
+  // overlaps less stays apart.
+  EXPECT_EQ(noted({CRect(0, 0, 16, 16), CRect(100, 0, 116, 16), CRect(1, 1, 17, 17), CRect(2, 2, 18, 18)}),
+            (std::vector<CRect>{CRect(0, 0, 18, 18), CRect(100, 0, 116, 16)}));
+  EXPECT_EQ(noted({CRect(0, 0, 16, 16), CRect(12, 12, 28, 28)}),
+            (std::vector<CRect>{CRect(0, 0, 16, 16), CRect(12, 12, 28, 28)}));
   // Past the room, a patch joins the area it enlarges least: a sprite one pixel on from where
   // it was joins that one, not its neighbour.
   std::vector<CRect> patches;
