@@ -37,8 +37,7 @@ struct SharedImage;
 // width x height pixels for window; nullptr where the window system cannot (nor on another
 // server, another pixel format, or without the extension): SDL's surface serves instead.
 SharedImage* OpenSharedImage(SDL_Window* window, int width, int height);
-// Its pixels, 0x00RRGGBB, *stride of them a row, to write into: the server has read all that
-// the last show asked of them (the rare time it has not, this waits for it).
+// Its pixels, 0x00RRGGBB, *stride of them a row, to write into.
 std::uint32_t* SharedImagePixels(SharedImage* image, int* stride);
 // Has the server show those rectangles of the pixels.
 void ShowSharedImage(SharedImage* image, const SDL_Rect* rects, int count);

@@ -148,10 +148,6 @@ struct SharedImage {
   GC gc = nullptr;
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
-  // The request that showed it last, whose end the server reports with an event: until then
-  // the server may still be reading the pixels.
-  unsigned long shownBy = 0;
-  bool showing = false;
 };
 
 namespace {
@@ -224,28 +220,22 @@ SharedImage* OpenSharedImage(SDL_Window* window, int width, int height) {
 }
 
 std::uint32_t* SharedImagePixels(SharedImage* s, int* stride) {
-  if (s->showing && display) {
-    // Most often the event came long ago (a present a display frame before); Xlib counts it
-    // read when it reads any event that came after it.
-    const auto done = [&] { return static_cast<long>(LastKnownRequestProcessed(display) - s->shownBy) >= 0; };
-    if (!done()) XEventsQueued(display, QueuedAfterReading);
-    if (!done()) XSync(display, False);
-    s->showing = false;
-  }
   *stride = s->image->bytes_per_line / 4;
   return reinterpret_cast<std::uint32_t*>(s->segment.shmaddr);
 }
 
+// No request asks for the event that says the server has read the pixels: waiting for it woke
+// the game a second time each display frame, for nothing but the event. The pixels are written
+// again a frame later, long after the server has read them; a server stalled longer than that
+// reads some of the next frame's pixels early, and the next show sends those rectangles again,
+// so the screen still ends on what was presented last.
 void ShowSharedImage(SharedImage* s, const SDL_Rect* rects, int count) {
   if (!display || count <= 0) return;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = rects[i];
-    // Only the last asks for the event: the server does the requests in order.
     XShmPutImage(display, s->window, s->gc, s->image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h), i == count - 1 ? True : False);
+                 static_cast<unsigned>(r.h), False);
   }
-  s->shownBy = NextRequest(display) - 1;
-  s->showing = true;
   XFlush(display);
 }
 
