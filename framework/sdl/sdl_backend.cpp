@@ -60,12 +60,16 @@ struct SdlState {
   Uint64 counterHz = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
   std::uint64_t pumpedAt = 0;  // when SDL last took the window system's events, µs
   bool inputMayWait = true;    // a wait since then ended for input, or could not tell
+  std::uint64_t quietAt = 0;   // when a wait last ended with nothing from the window system, µs
   std::uint64_t frameMs = 17;      // a display frame, whole milliseconds rounded up
   std::uint64_t frameAskedAt = 0;  // when the display was last asked for it, µs (0: never)
 };
 
-// How long the events SDL holds may go without a pump while the window system sends nothing.
+// How long the events SDL holds may go without a pump while the window system sends nothing:
+// after the last pump and the last wait that saw nothing come, and after the last pump alone
+// (SDL's own delayed events, such as a focus change it holds back for a moment).
 constexpr std::uint64_t kPumpEveryUs = 10000;
+constexpr std::uint64_t kPumpAtLeastEveryUs = 100000;
 
 // Height of the rectangle under which an IME puts its candidate list: one line of dialog text.
 constexpr int kCaretHeight = 16;
@@ -608,10 +612,13 @@ class SdlBackend final : public Backend {
   // SDL's pump reads the window system's connection, a system call each time, and the
   // framework asks after every message it handles, several times a tick. So the pump runs
   // only when the window system may have sent something: the last wait ended for input,
-  // or it has been a while (handlers that ran long, SDL's own delayed events).
+  // or it has been a while since anyone looked (handlers that ran long), or a long while
+  // (SDL's own delayed events). A wait that ended with nothing come looked: at a fast clock the
+  // loop wakes each display frame, and a pump each time found nothing.
   bool pollEvent(Event* event) override {
     const std::uint64_t t = nowMicroseconds();
-    if (s_.inputMayWait || t - s_.pumpedAt >= kPumpEveryUs) {
+    if (s_.inputMayWait || t - std::max(s_.pumpedAt, s_.quietAt) >= kPumpEveryUs ||
+        t - s_.pumpedAt >= kPumpAtLeastEveryUs) {
       SDL_PumpEvents();
       s_.pumpedAt = t;
       s_.inputMayWait = false;
@@ -648,6 +655,7 @@ class SdlBackend final : public Backend {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) || SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT)) return;
     const WindowSystemWait waited = WaitForWindowSystem(timeout);
     if (waited != WindowSystemWait::TimedOut) s_.inputMayWait = true;
+    if (waited == WindowSystemWait::TimedOut) s_.quietAt = nowMicroseconds();
     if (waited != WindowSystemWait::Unable) return;
     if (timeout < 0) {
       SDL_WaitEvent(nullptr);
