@@ -1,7 +1,7 @@
 // The thread's message loop. Each turn does the first thing that is waiting, in this order:
-// a posted message, an input event from the backend, a paint, a due timer (one whose times of
-// a display frame run together goes before the paints). When nothing is waiting it presents
-// the framebuffers that changed and waits for input or the next timer.
+// a posted message, an input event from the backend, a paint, a due timer (the times but the
+// last of a display frame's that run together go before the paints). When nothing is waiting
+// it presents the framebuffers that changed and waits for input or the next timer.
 // Timers are the lowest priority and never pile up: one WM_TIMER per due time at most, and one
 // for all the times a timer missed unless the backend's clock lets it catch up on them.
 #include <algorithm>
@@ -78,8 +78,10 @@ std::uint64_t PresentInterval() {
 
 void PresentHeldTooLong();
 
-// beforePaints: only a timer whose times of a display frame run together (below): the paints
-// wait until they have all run, since only what the last leaves shows.
+// beforePaints: only a time of a timer whose times of a display frame run together (below)
+// that is not the last one due: the paints wait for the last, since only what it leaves shows.
+// The last waits behind them as any timer does, so that a loop whose ticks cannot keep up
+// still paints, each time it gives up catching up.
 FW_OWN_CALL bool FireDueTimer(bool beforePaints) {
   Context& c = Ctx();
   if (c.timers.empty()) return false;
@@ -102,7 +104,7 @@ FW_OWN_CALL bool FireDueTimer(bool beforePaints) {
   const std::uint64_t frameSlack = catchUp ? FrameSlack(t, catchUp, PresentInterval()) : 0;
   const std::uint64_t mayCatchUp = catchUp + frameSlack;
   std::uint64_t next = t.due + t.period;
-  if (beforePaints && frameSlack == 0) return false;
+  if (beforePaints && (frameSlack == 0 || next > now || now - t.due > mayCatchUp)) return false;
   if (next <= now && now - t.due > mayCatchUp) next = t.due + t.period * ((now - t.due) / t.period + 1);
   t.due = next;
   Window* w = t.window;

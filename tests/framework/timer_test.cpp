@@ -130,10 +130,10 @@ TEST_F(Timers, TimersDueSeveralTimesWithinTheCatchUpRunTogetherAfterOneWait) {
   backend.setPresentInterval(0);
 }
 
-// A frame's ticks, run together, come before the paints they cause: the window is painted once,
-// after the last, which is all the screen shows. Where each tick has its wake-up, each tick's
-// paint comes before the next tick, as ever. A wake-up far later than the frame still sends
-// one tick, not a burst.
+// A frame's ticks, run together, come before the paints they cause, but for the last, which
+// waits behind them as any tick does: the window is painted before it and after it, not after
+// each. Where each tick has its wake-up, each tick's paint comes before the next tick, as ever.
+// A wake-up far later than the frame still sends one tick, not a burst.
 TEST_F(Timers, AFramesTicksRunBeforeThePaintsTheyCause) {
   TestDialog dlg;
   Open(dlg);
@@ -142,8 +142,8 @@ TEST_F(Timers, AFramesTicksRunBeforeThePaintsTheyCause) {
     std::uint64_t lateMs;  // real time the clock ran past the frame's wake-up
     std::string order;     // t: a tick, p: the dialog painted
   } rows[] = {
-      {8, 0, "tttttttttttttttttp"},    // seventeen ticks, one paint
-      {8, 8, std::string(25, 't') + "p"},  // a wake-up late by the catch-up: each tick it missed
+      {8, 0, std::string(16, 't') + "ptp"},  // seventeen ticks, two paints
+      {8, 8, std::string(24, 't') + "ptp"},  // a wake-up late by the catch-up: each tick it missed
       {8, 60000, "tp"},                 // a stopped process: one tick
       {0, 0, "tp"},                     // a virtual clock: woken for the first tick alone
   };
@@ -172,6 +172,47 @@ TEST_F(Timers, AFramesTicksRunBeforeThePaintsTheyCause) {
     dlg.KillTimer(1);
     fw::SetBackend(&backend);
   }
+  backend.setPresentInterval(0);
+}
+
+// A loop that cannot keep up with a frame's ticks (each takes two of its periods) still
+// paints: once a tick is further behind than it may catch up on, the timer's next time is one
+// still to come, and the paints waiting behind the ticks run before it.
+TEST_F(Timers, TicksThatCannotKeepUpStillLetThePaintsRun) {
+  TestDialog dlg;
+  Open(dlg);
+  backend.setPresentInterval(17);
+  backend.setTimerCatchUp(8);
+  fw::ClockBackend clock(backend, 100, std::nullopt);
+  fw::SetBackend(&clock);
+  while (fw::PumpOne()) {
+  }
+  std::string order;
+  fw::SetMessageObserver([&](CWnd* wnd, UINT message, WPARAM, LPARAM, bool handled) {
+    if (wnd != &dlg || handled) return;
+    if (message == WM_TIMER) order += 't';
+    if (message == WM_PAINT) order += 'p';
+  });
+  dlg.onTimer = [&](UINT) {
+    dlg.Invalidate();
+    backend.advanceClock(2);  // 200 ms of the game's clock, two periods
+  };
+  dlg.SetTimer(1, 100, nullptr);
+  for (int turn = 0; turn < 400; ++turn) {
+    if (!fw::PumpOne()) fw::Idle();
+  }
+  fw::SetMessageObserver(nullptr);
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (char c : order) {
+    run = c == 't' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_GT(std::count(order.begin(), order.end(), 'p'), 5) << order;
+  // Behind by 24 real ms at most (the frame's 16 and the catch-up's 8), a tick at a time.
+  EXPECT_LE(longest, 26u) << order;
+  dlg.KillTimer(1);
+  fw::SetBackend(&backend);
   backend.setPresentInterval(0);
 }
 
