@@ -9,6 +9,15 @@ namespace {
 
 class Timers : public FrameworkTest {};
 
+// What reaches dlg from now on, in order: t for a tick, p for a paint.
+void RecordTicksAndPaints(const TestDialog& dlg, std::string* order) {
+  fw::SetMessageObserver([&dlg, order](CWnd* wnd, UINT message, WPARAM, LPARAM, bool handled) {
+    if (wnd != &dlg || handled) return;
+    if (message == WM_TIMER) *order += 't';
+    if (message == WM_PAINT) *order += 'p';
+  });
+}
+
 using fw::headless::Advance;
 using fw::headless::Pump;
 
@@ -156,11 +165,7 @@ TEST_F(Timers, AFramesTicksRunBeforeThePaintsTheyCause) {
     while (fw::PumpOne()) {
     }
     std::string order;
-    fw::SetMessageObserver([&](CWnd* wnd, UINT message, WPARAM, LPARAM, bool handled) {
-      if (wnd != &dlg || handled) return;
-      if (message == WM_TIMER) order += 't';
-      if (message == WM_PAINT) order += 'p';
-    });
+    RecordTicksAndPaints(dlg, &order);
     dlg.onTimer = [&](UINT) { dlg.Invalidate(); };
     dlg.SetTimer(1, 100, nullptr);
     fw::Idle();
@@ -188,11 +193,7 @@ TEST_F(Timers, TicksThatCannotKeepUpStillLetThePaintsRun) {
   while (fw::PumpOne()) {
   }
   std::string order;
-  fw::SetMessageObserver([&](CWnd* wnd, UINT message, WPARAM, LPARAM, bool handled) {
-    if (wnd != &dlg || handled) return;
-    if (message == WM_TIMER) order += 't';
-    if (message == WM_PAINT) order += 'p';
-  });
+  RecordTicksAndPaints(dlg, &order);
   dlg.onTimer = [&](UINT) {
     dlg.Invalidate();
     backend.advanceClock(2);  // 200 ms of the game's clock, two periods
